@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "app/main_window.hpp"
+#include "app/platform.hpp"
+#include "app/queued_message.hpp"
+#include "flash/playback_control.hpp"
+
+namespace vorlenta {
+
+// The player's behaviour, free of any toolkit: the front end turns toolkit events into these
+// handlers (through DispatchEvent) and implements the interfaces they call.
+class TMainForm {
+public:
+    TMainForm(MainWindow& window, PlaybackControl& ShockwaveFlash1, const Platform& platform);
+
+    // Runs FormCreate at the dispatch boundary with the start-up failure policy. True: show the
+    // window and run the loop. False: Terminate(status) has been requested and nothing is to be
+    // shown.
+    bool Start();
+
+    void FormCreate();
+    void FormResize();
+    void FormDestroy();
+    void btnPlayClick();
+    void btnStopClick();
+    void btnFullsizeClick();
+    void MyOnMessage(const QueuedMessage& message, bool& Handled);
+
+    const std::filesystem::path& MoviePath() const { return FMoviePath; }
+    bool IsFullScreen() const { return FFullScreen; }
+
+private:
+    MainWindow& window_;
+    PlaybackControl& ShockwaveFlash1;
+    const Platform& platform_;
+
+    std::int32_t FSavedTop = 0;
+    std::int32_t FSavedLeft = 0;
+    std::int32_t FSavedHeight = 0;
+    std::int32_t FSavedWidth = 0;
+    std::int32_t FSavedBarHeight = 0;
+    std::int32_t FSavedButtonsTop = 0;
+    bool FFullScreen = false;
+    std::filesystem::path FMoviePath;
+};
+
+}  // namespace vorlenta

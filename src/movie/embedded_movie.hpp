@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vorlenta {
+
+// Copies the movie appended to the player file `sourcePath` to `targetPath`, replacing it
+// atomically. Returns false, writing nothing, when the file carries no movie. Throws
+// std::runtime_error naming the file when it cannot be read, is damaged, or the target cannot be
+// written.
+bool ExtractEmbeddedMovie(const std::filesystem::path& sourcePath,
+                          const std::filesystem::path& targetPath);
+
+// The file name after the last '\' or ':', less its last four characters, whatever they are.
+std::wstring WindowsMovieBaseName(std::wstring_view programPath);
+
+// The whole file name after the last '/': POSIX programs carry no extension.
+std::string PosixMovieBaseName(std::string_view programPath);
+
+// The rule of the platform this is built for.
+std::filesystem::path MovieBaseName(const std::filesystem::path& programPath);
+
+// temporaryFolder + "Nabrix_" + baseName + ".swf"
+std::filesystem::path TemporaryMoviePath(const std::filesystem::path& temporaryFolder,
+                                         const std::filesystem::path& baseName);
+
+// Deletes the temporary movie; a failure is silent.
+void DeleteTemporaryMovie(const std::filesystem::path& moviePath) noexcept;
+
+}  // namespace vorlenta
