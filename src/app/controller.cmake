@@ -1,0 +1,1 @@
+# the controller library vorlenta_app
