@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+
+namespace vorlenta {
+
+// The four pictures of a bitmap button, 24-bit, with olive as the transparent colour.
+struct ButtonBitmaps {
+    int up = 0;
+    int down = 0;
+    int hot = 0;
+    int disabled = 0;
+};
+
+// A push button drawn from four bitmaps: Disabled while disabled (a disabled window gets no
+// clicks), Down while pressed, Hot while the pointer is over it, Up otherwise. Its parent
+// forwards WM_DRAWITEM to Draw and paints what shows through the transparent pixels.
+class BitmapButton {
+public:
+    BitmapButton(HINSTANCE instance, HWND parent, int id, const ButtonBitmaps& bitmaps);
+    ~BitmapButton();
+
+    BitmapButton(const BitmapButton&) = delete;
+    BitmapButton& operator=(const BitmapButton&) = delete;
+
+    HWND Handle() const { return window_; }
+    void Draw(const DRAWITEMSTRUCT& item) const;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HBITMAP Current(UINT itemState) const;
+
+    HWND window_ = nullptr;
+    WNDPROC buttonProc_ = nullptr;
+    bool hot_ = false;
+    HBITMAP up_;
+    HBITMAP down_;
+    HBITMAP hotBitmap_;
+    HBITMAP disabled_;
+};
+
+}  // namespace vorlenta

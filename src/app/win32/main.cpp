@@ -1,0 +1,95 @@
+// vorlenta-player.exe: the Windows player stub. Its own file carries the movie it plays.
+#include <ole2.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "app/event_dispatch.hpp"
+#include "app/main_form.hpp"
+#include "app/win32/message_loop.hpp"
+#include "app/win32/win32_main_window.hpp"
+#include "app/win32/win32_platform.hpp"
+#include "flash/activex_control.hpp"
+#include "flash/unavailable_control.hpp"
+
+namespace {
+
+using namespace vorlenta;
+
+int RunPlayer(HINSTANCE instance, int showCommand) {
+    const Win32Platform platform;
+    // No title is set, so message boxes carry the program's name, as the application object's do.
+    Win32MainWindow window(instance, platform.ProgramPath().stem().wstring());
+
+    std::unique_ptr<ActiveXControl> activeX;
+    std::unique_ptr<PlaybackControl> unavailable;
+    try {
+        activeX = std::make_unique<ActiveXControl>(window.Handle(), window.ContentArea());
+    } catch (const std::exception& error) {
+        unavailable = std::make_unique<UnavailableControl>(error.what());
+    }
+    PlaybackControl& ShockwaveFlash1 = activeX ? static_cast<PlaybackControl&>(*activeX)
+                                               : *unavailable;
+
+    TMainForm form(window, ShockwaveFlash1, platform);
+    window.SetEvents(MainWindowEvents{
+        .resized = [&] { DispatchEvent(window, [&] { form.FormResize(); }); },
+        .contentPlaced =
+            [&](const RECT& area) {
+                if (activeX) DispatchEvent(window, [&] { activeX->SetBounds(area); });
+            },
+        .clicked =
+            [&](BarButton button) {
+                DispatchEvent(window, [&] {
+                    switch (button) {
+                        case BarButton::Play:
+                            form.btnPlayClick();
+                            break;
+                        case BarButton::Stop:
+                            form.btnStopClick();
+                            break;
+                        case BarButton::FullSize:
+                            form.btnFullsizeClick();
+                            break;
+                    }
+                });
+            },
+        // The focus belongs to the movie whenever it shows, also when the window comes back.
+        .focused =
+            [&] {
+                if (ShockwaveFlash1.IsVisible()) DispatchEvent(window, [&] { ShockwaveFlash1.Focus(); });
+            },
+        .destroyed =
+            [&] {
+                DispatchEvent(window, [&] { form.FormDestroy(); });
+                if (activeX) activeX->Close();
+            },
+    });
+
+    if (!form.Start()) {
+        window.Destroy();
+        return window.ExitStatus();
+    }
+    window.ShowCentred(showCommand);
+    const int status = RunMessageLoop(window, form);
+    window.Destroy();
+    return status;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    if (FAILED(OleInitialize(nullptr))) {
+        MessageBoxW(nullptr, L"The program cannot start COM, which it needs to play the movie.",
+                    L"Vorlenta", MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    int status = 1;
+    try {
+        status = RunPlayer(instance, showCommand);
+    } catch (const std::exception& error) {
+        MessageBoxA(nullptr, error.what(), "Vorlenta", MB_OK | MB_ICONERROR);
+    }
+    OleUninitialize();
+    return status;
+}

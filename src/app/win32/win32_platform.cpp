@@ -1,0 +1,38 @@
+#include "app/win32/win32_platform.hpp"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vorlenta {
+namespace {
+
+// Long paths may exceed MAX_PATH, up to the 32767 characters of the \\?\ form.
+constexpr DWORD LongestPath = 32768;
+
+}  // namespace
+
+std::filesystem::path Win32Platform::ProgramPath() const {
+    for (DWORD capacity = 512;; capacity *= 2) {
+        std::wstring buffer(capacity, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), capacity);
+        if (length == 0) throw std::runtime_error("The program cannot find its own file.");
+        // A full buffer means the name was cut short.
+        if (length < capacity) return std::filesystem::path(buffer.substr(0, length));
+        if (capacity >= LongestPath) throw std::runtime_error("The program's path is too long.");
+    }
+}
+
+std::filesystem::path Win32Platform::TemporaryFolder() const {
+    std::wstring buffer(512, L'\0');
+    for (;;) {
+        const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0) throw std::runtime_error("The temporary folder cannot be found.");
+        // Too small a buffer makes GetTempPathW report the size it needs, terminator included.
+        if (length < buffer.size()) return std::filesystem::path(buffer.substr(0, length));
+        buffer.assign(length, L'\0');
+    }
+}
+
+}  // namespace vorlenta

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/platform.hpp"
+
+namespace vorlenta {
+
+// The program's path and the temporary folder from the wide Windows functions, whatever their
+// length, so that no name outside the ANSI code page is mangled and no long path is cut.
+class Win32Platform final : public Platform {
+public:
+    std::filesystem::path ProgramPath() const override;
+    std::filesystem::path TemporaryFolder() const override;
+};
+
+}  // namespace vorlenta

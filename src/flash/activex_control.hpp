@@ -1,0 +1,57 @@
+#pragma once
+
+#include <ole2.h>
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "flash/ole_site.hpp"
+#include "flash/playback_control.hpp"
+
+namespace vorlenta {
+
+// The Shockwave Flash control is missing from this computer: no class is registered under its id.
+class ControlNotInstalledError : public std::runtime_error {
+public:
+    ControlNotInstalledError();
+};
+
+// ShockwaveFlash1: the Shockwave Flash ActiveX control, running in place as a child window of
+// the main window and driven through IDispatch by name.
+class ActiveXControl final : public PlaybackControl {
+public:
+    // Creates the control, applies its initial state and activates it over `bounds` (client
+    // coordinates of `parent`). Throws ControlNotInstalledError or HResultError.
+    ActiveXControl(HWND parent, const RECT& bounds);
+    ~ActiveXControl() override;
+
+    ActiveXControl(const ActiveXControl&) = delete;
+    ActiveXControl& operator=(const ActiveXControl&) = delete;
+
+    void SetBounds(const RECT& bounds);
+    // Deactivates the control and lets it go; the parent window must still exist.
+    void Close() noexcept;
+
+    void SetMovie(const std::filesystem::path& movie) override;
+    void Stop() override;
+    void SetVisible(bool visible) override;
+    bool IsVisible() const override;
+    void Focus() override;
+
+private:
+    void ApplyInitialState();
+    DISPID DispatchId(const wchar_t* name) const;
+    void PutProperty(const wchar_t* name, VARIANT& value);
+    void PutString(const wchar_t* name, const std::wstring& value);
+    void PutBoolean(const wchar_t* name, bool value);
+
+    OleSite* site_;
+    Microsoft::WRL::ComPtr<IOleObject> object_;
+    Microsoft::WRL::ComPtr<IOleInPlaceObject> inPlace_;
+    Microsoft::WRL::ComPtr<IDispatch> dispatch_;
+    HWND window_ = nullptr;
+};
+
+}  // namespace vorlenta

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vorlenta {
+
+// A failing COM result, with the operation that produced it in the message so that a user can
+// report something meaningful.
+class HResultError : public std::runtime_error {
+public:
+    HResultError(const std::string& operation, HRESULT result);
+    HRESULT Result() const { return result_; }
+
+private:
+    HRESULT result_;
+};
+
+inline void ThrowIfFailed(HRESULT result, const std::string& operation) {
+    if (FAILED(result)) throw HResultError(operation, result);
+}
+
+}  // namespace vorlenta
