@@ -173,8 +173,8 @@ def check_buttons(folder: pathlib.Path, faces: dict[str, bytes]) -> list[str]:
             x, y = centroid(masks[state])
             if abs(x - up_x - dx) > 0.35 or abs(y - up_y - dy) > 0.35:
                 failures.append(
-                    f"{button}_{state}.bmp: glyph moved by {x - up_x:.2f},{y - up_y:.2f} against Up,"
-                    f" expected {dx},{dy}"
+                    f"{button}_{state}.bmp: glyph moved by {x - up_x:.2f},{y - up_y:.2f}"
+                    f" against Up, expected {dx},{dy}"
                 )
     by_content: dict[bytes, str] = {}
     for name, data in faces.items():

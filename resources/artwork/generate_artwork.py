@@ -6,6 +6,7 @@ always writes the same bytes.
 """
 
 import argparse
+import dataclasses
 import pathlib
 import struct
 from typing import Callable, Optional
@@ -124,42 +125,38 @@ def control_bar() -> list[list[Colour]]:
 # Button faces.
 
 
+@dataclasses.dataclass(frozen=True)
 class FaceStyle:
-    def __init__(
-        self,
-        tile_top: Colour,
-        tile_bottom: Colour,
-        border: Colour,
-        inner_top_line: Colour,
-        glyph_top: Colour,
-        glyph_bottom: Colour,
-        glyph_offset: int,
-    ):
-        self.tile_top = tile_top
-        self.tile_bottom = tile_bottom
-        self.border = border
-        self.inner_top_line = inner_top_line
-        self.glyph_top = glyph_top
-        self.glyph_bottom = glyph_bottom
-        self.glyph_offset = glyph_offset
+    tile_top: Colour
+    tile_bottom: Colour
+    border: Colour
+    inner_top_line: Colour
+    glyph_top: Colour
+    glyph_bottom: Colour
+    glyph_offset: int = 0
 
 
 FACE_STYLES = {
     "up": FaceStyle(
-        (253, 253, 254), (222, 227, 236), (126, 136, 154), (255, 255, 255),
-        (255, 164, 58), (228, 102, 10), 0,
+        tile_top=(253, 253, 254), tile_bottom=(222, 227, 236),
+        border=(126, 136, 154), inner_top_line=(255, 255, 255),
+        glyph_top=(255, 164, 58), glyph_bottom=(228, 102, 10),
     ),
+    # Pressed: the tile is lit from below and the glyph sinks by a pixel.
     "down": FaceStyle(
-        (204, 209, 218), (226, 230, 237), (98, 106, 122), (186, 191, 201),
-        (238, 142, 40), (202, 88, 4), 1,
+        tile_top=(204, 209, 218), tile_bottom=(226, 230, 237),
+        border=(98, 106, 122), inner_top_line=(186, 191, 201),
+        glyph_top=(238, 142, 40), glyph_bottom=(202, 88, 4), glyph_offset=1,
     ),
     "hot": FaceStyle(
-        (255, 255, 255), (238, 242, 249), (214, 132, 48), (255, 255, 255),
-        (255, 184, 92), (246, 122, 22), 0,
+        tile_top=(255, 255, 255), tile_bottom=(238, 242, 249),
+        border=(214, 132, 48), inner_top_line=(255, 255, 255),
+        glyph_top=(255, 184, 92), glyph_bottom=(246, 122, 22),
     ),
     "disabled": FaceStyle(
-        (241, 241, 241), (225, 225, 225), (170, 170, 170), (250, 250, 250),
-        (170, 170, 170), (156, 156, 156), 0,
+        tile_top=(241, 241, 241), tile_bottom=(225, 225, 225),
+        border=(170, 170, 170), inner_top_line=(250, 250, 250),
+        glyph_top=(170, 170, 170), glyph_bottom=(156, 156, 156),
     ),
 }
 
@@ -242,7 +239,8 @@ def icon_scene(size: int) -> Callable[[float, float], Optional[Colour]]:
                 holes.append(rounded_rectangle(cx - s / 22, cy - s / 28, cx + s / 22, cy + s / 28,
                                                s / 64))
     sprockets = union(*holes)
-    triangle = convex_polygon([(s * 0.37, s * 0.29), (s * 0.37, s * 0.71), (s * 0.74, s * 0.5)])
+    left, top, bottom, tip = round(s * 0.37), round(s * 0.29), round(s * 0.71), round(s * 0.74)
+    triangle = convex_polygon([(left, top), (left, bottom), (tip, s / 2)])
 
     def colour_at(x: float, y: float) -> Optional[Colour]:
         if not body(x, y):
@@ -250,7 +248,7 @@ def icon_scene(size: int) -> Callable[[float, float], Optional[Colour]]:
         if not inner(x, y):
             return (16, 42, 102)
         if triangle(x, y):
-            return vertical_gradient((255, 178, 70), (236, 104, 12), y - s * 0.29, s * 0.42)
+            return vertical_gradient((255, 178, 70), (236, 104, 12), y - top, bottom - top)
         if holes and sprockets(x, y):
             return (206, 224, 250)
         if holes and (y < inset + band or y > s - inset - band):
