@@ -16,6 +16,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Only static libraries are linked, so no DLL has to travel with the stub.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set(ZLIB_USE_STATIC_LIBS ON)
-# Without it lzma.h declares its functions as imported from liblzma.dll.
-set(CMAKE_C_FLAGS_INIT "-DLZMA_API_STATIC")
-set(CMAKE_CXX_FLAGS_INIT "-DLZMA_API_STATIC")

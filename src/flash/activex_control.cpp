@@ -1,5 +1,6 @@
 #include "flash/activex_control.hpp"
 
+#include <ocidl.h>
 #include <oleauto.h>
 
 #include "flash/hresult_error.hpp"

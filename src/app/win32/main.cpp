@@ -67,6 +67,9 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     });
 
     if (!form.Start()) {
+        // Start-up has cleaned up after itself; a copy of the movie that another running player
+        // of the same name uses is not this window's to delete.
+        window.SetEvents({});
         window.Destroy();
         return window.ExitStatus();
     }

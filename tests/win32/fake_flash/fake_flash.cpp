@@ -1,0 +1,385 @@
+// A stand-in for the Shockwave Flash ActiveX control, registered under its class id in a
+// throw-away Wine prefix. It plays nothing: it records every call the player makes, and what
+// happens to its window, one line each, in the file named by FAKE_FLASH_LOG.
+#include <ocidl.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+LONG objectsAlive = 0;
+HINSTANCE module = nullptr;
+constexpr wchar_t WindowClass[] = L"FakeFlashWindow";
+constexpr DISPID MovieId = 102;
+
+std::string Utf8(const wchar_t* text, int length = -1) {
+    if (text == nullptr) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr, nullptr);
+    if (length == -1 && !narrow.empty()) narrow.pop_back();
+    return narrow;
+}
+
+void Log(const std::string& line) {
+    wchar_t path[1024];
+    if (GetEnvironmentVariableW(L"FAKE_FLASH_LOG", path, 1024) == 0) return;
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string Rect(const RECT& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+           std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+}
+
+struct Member {
+    const wchar_t* name;
+    DISPID id;
+};
+
+// The names the player may use; any other name is unknown, as it would be to the real control.
+constexpr Member Members[] = {
+    {L"Movie", MovieId},         {L"Stop", 0x7F},          {L"WMode", 0x85},
+    {L"Playing", 0x7D},          {L"Loop", 0x6A},          {L"Quality2", 0x8D},
+    {L"Menu", 0x87},             {L"AllowScriptAccess", 0xC0}, {L"Scale", 0x89},
+    {L"DeviceFont", 0x8A},       {L"EmbedMovie", 0x8B},    {L"SeamlessTabbing", 0xC3},
+    {L"AllowNetworking", 0xC9},  {L"AllowFullScreen", 0xCA},
+};
+
+const wchar_t* NameOf(DISPID id) {
+    for (const Member& member : Members) {
+        if (member.id == id) return member.name;
+    }
+    return nullptr;
+}
+
+std::string Describe(const VARIANT& value) {
+    switch (value.vt) {
+        case VT_BSTR:
+            return "\"" + Utf8(value.bstrVal, static_cast<int>(SysStringLen(value.bstrVal))) + "\"";
+        case VT_BOOL:
+            return value.boolVal == VARIANT_FALSE ? "false" : "true";
+        case VT_I4:
+            return std::to_string(value.lVal);
+        default:
+            return "vt" + std::to_string(value.vt);
+    }
+}
+
+LRESULT CALLBACK FakeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SHOWWINDOW:
+            Log(wParam ? "window shown" : "window hidden");
+            break;
+        case WM_SETFOCUS:
+            Log("focus");
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            Log("double-click");
+            return 0;
+        case WM_KEYDOWN:
+            Log("key down " + std::to_string(wParam));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(dc, &client, blue);
+            DeleteObject(blue);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class FakeFlash final : public IOleObject,
+                        public IOleInPlaceObject,
+                        public IDispatch,
+                        public IPersistStreamInit {
+public:
+    FakeFlash() {
+        InterlockedIncrement(&objectsAlive);
+        Log("created");
+    }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IOleObject) {
+            *object = static_cast<IOleObject*>(this);
+        } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
+            *object = static_cast<IOleInPlaceObject*>(this);
+        } else if (iid == IID_IDispatch) {
+            *object = static_cast<IDispatch*>(this);
+        } else if (iid == IID_IPersistStreamInit) {
+            *object = static_cast<IPersistStreamInit*>(this);
+        } else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&references_); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) {
+            Log("released");
+            delete this;
+        }
+        return left;
+    }
+
+    // IOleObject
+    STDMETHODIMP SetClientSite(IOleClientSite* site) override {
+        Log(site ? "SetClientSite" : "SetClientSite none");
+        if (site_ != nullptr) site_->Release();
+        site_ = site;
+        if (site_ != nullptr) {
+            site_->AddRef();
+            LogAmbientUserMode();
+        }
+        return S_OK;
+    }
+    STDMETHODIMP GetClientSite(IOleClientSite** site) override {
+        *site = site_;
+        if (site_ != nullptr) site_->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP Close(DWORD) override {
+        Log("Close");
+        DestroyOwnWindow();
+        return S_OK;
+    }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent,
+                        LPCRECT area) override {
+        Log("DoVerb " + std::to_string(verb));
+        if (verb != OLEIVERB_INPLACEACTIVATE || site == nullptr) return E_NOTIMPL;
+        return ActivateInPlace(site, parent, area);
+    }
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetExtent(DWORD, SIZEL* extent) override {
+        Log("SetExtent " + std::to_string(extent->cx) + "x" + std::to_string(extent->cy));
+        return S_OK;
+    }
+    STDMETHODIMP GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    STDMETHODIMP Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unadvise(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override {
+        *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE;
+        return S_OK;
+    }
+    STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // IOleWindow and IOleInPlaceObject
+    STDMETHODIMP GetWindow(HWND* window) override {
+        if (window_ == nullptr) return E_FAIL;
+        *window = window_;
+        return S_OK;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() override {
+        Log("InPlaceDeactivate");
+        DestroyOwnWindow();
+        if (inPlaceSite_ != nullptr) {
+            inPlaceSite_->OnInPlaceDeactivate();
+            inPlaceSite_->Release();
+            inPlaceSite_ = nullptr;
+        }
+        return S_OK;
+    }
+    STDMETHODIMP UIDeactivate() override { return S_OK; }
+    STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT) override {
+        Log("SetObjectRects " + Rect(*position));
+        if (window_ != nullptr) {
+            MoveWindow(window_, position->left, position->top, position->right - position->left,
+                       position->bottom - position->top, TRUE);
+        }
+        return S_OK;
+    }
+    STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+
+    // IDispatch
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (count != 1) return E_INVALIDARG;
+        for (const Member& member : Members) {
+            if (_wcsicmp(member.name, names[0]) == 0) {
+                ids[0] = member.id;
+                return S_OK;
+            }
+        }
+        Log("unknown name " + Utf8(names[0]));
+        ids[0] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT*,
+                        EXCEPINFO*, UINT*) override {
+        const wchar_t* name = NameOf(id);
+        if (name == nullptr) return DISP_E_MEMBERNOTFOUND;
+        if ((flags & DISPATCH_PROPERTYPUT) != 0 && parameters->cArgs == 1 &&
+            parameters->cNamedArgs == 1 && parameters->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT) {
+            Log("put " + Utf8(name) + (id == MovieId ? "#102" : "") + " = " +
+                Describe(parameters->rgvarg[0]));
+            return S_OK;
+        }
+        if ((flags & DISPATCH_METHOD) != 0 && id == 0x7F && parameters->cArgs == 0) {
+            Log("Stop");
+            return S_OK;
+        }
+        Log("bad call to " + Utf8(name));
+        return DISP_E_BADPARAMCOUNT;
+    }
+
+    // IPersistStreamInit
+    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
+    STDMETHODIMP IsDirty() override { return S_FALSE; }
+    STDMETHODIMP Load(IStream*) override { return E_NOTIMPL; }
+    STDMETHODIMP Save(IStream*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP InitNew() override {
+        Log("InitNew");
+        return S_OK;
+    }
+
+private:
+    ~FakeFlash() {
+        DestroyOwnWindow();
+        if (inPlaceSite_ != nullptr) inPlaceSite_->Release();
+        if (site_ != nullptr) site_->Release();
+        InterlockedDecrement(&objectsAlive);
+    }
+
+    void LogAmbientUserMode() {
+        IDispatch* ambient = nullptr;
+        if (FAILED(site_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&ambient)))) {
+            Log("ambient none");
+            return;
+        }
+        VARIANT value;
+        VariantInit(&value);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        const HRESULT result = ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_NULL, 0,
+                                               DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                                               nullptr);
+        Log(SUCCEEDED(result) ? "ambient UserMode = " + Describe(value) : "ambient UserMode none");
+        ambient->Release();
+    }
+
+    HRESULT ActivateInPlace(IOleClientSite* site, HWND parent, LPCRECT area) {
+        if (inPlaceSite_ != nullptr) return S_OK;
+        HRESULT result =
+            site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite_));
+        if (FAILED(result)) return result;
+        if (inPlaceSite_->CanInPlaceActivate() != S_OK) return E_FAIL;
+        inPlaceSite_->OnInPlaceActivate();
+
+        HWND siteWindow = nullptr;
+        inPlaceSite_->GetWindow(&siteWindow);
+        IOleInPlaceFrame* frame = nullptr;
+        IOleInPlaceUIWindow* document = nullptr;
+        RECT position{};
+        RECT clip{};
+        OLEINPLACEFRAMEINFO frameInfo{};
+        frameInfo.cb = sizeof frameInfo;
+        result = inPlaceSite_->GetWindowContext(&frame, &document, &position, &clip, &frameInfo);
+        if (frame != nullptr) frame->Release();
+        if (document != nullptr) document->Release();
+        if (FAILED(result)) return result;
+
+        Log("in-place " + std::string(siteWindow == parent ? "in the given parent" : "elsewhere") +
+            " at " + Rect(position) + (area ? " verb area " + Rect(*area) : ""));
+        window_ = CreateWindowExW(0, WindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                  position.left, position.top, position.right - position.left,
+                                  position.bottom - position.top, siteWindow, nullptr, module,
+                                  nullptr);
+        return window_ != nullptr ? S_OK : E_FAIL;
+    }
+
+    void DestroyOwnWindow() {
+        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+        window_ = nullptr;
+    }
+
+    LONG references_ = 1;
+    IOleClientSite* site_ = nullptr;
+    IOleInPlaceSite* inPlaceSite_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+class Factory final : public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        auto* flash = new FakeFlash();
+        const HRESULT result = flash->QueryInterface(iid, object);
+        flash->Release();
+        return result;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+Factory factory;
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        module = instance;
+        WNDCLASSEXW type{};
+        type.cbSize = sizeof type;
+        type.style = CS_DBLCLKS;
+        type.lpfnWndProc = &FakeWindowProc;
+        type.hInstance = instance;
+        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        type.lpszClassName = WindowClass;
+        RegisterClassExW(&type);
+    }
+    return TRUE;
+}
+
+extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID iid, void** object) {
+    return factory.QueryInterface(iid, object);
+}
+
+extern "C" HRESULT WINAPI DllCanUnloadNow() { return objectsAlive == 0 ? S_OK : S_FALSE; }
