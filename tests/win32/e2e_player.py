@@ -1,0 +1,485 @@
+#!/usr/bin/env python3
+"""End-to-end test of the Windows player stub under Wine, as a user would meet it.
+
+One throw-away Wine prefix, X server and window manager serve all scenarios of one run. The
+Flash control is played by tests/win32/fake_flash, registered in that prefix under the control's
+class id; it logs every call it gets to a file this driver reads.
+"""
+
+import argparse
+import os
+import pwd
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+FLASH_CLASS_KEY = r"HKCR\CLSID\{D27CDB6E-AE6D-11CF-96B8-444553540000}\InprocServer32"
+SCREEN = (1280, 1024)
+BAR_HEIGHT = 35
+GROUP_TOP = 3  # where start-up puts the button group; leaving full screen restores it
+BUTTONS = {"play": 8, "fullsize": 72, "stop": 136}  # left within the button group
+BUTTON_SIZE = 25
+BLUE = (0, 0, 255)  # what the stand-in control paints
+WHITE = (255, 255, 255)  # Image1
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout=20.0):
+    """Polls `condition` until it returns something true, or fails naming `what`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def swf_rect(xmin, xmax, ymin, ymax):
+    values = [xmin, xmax, ymin, ymax]
+    nbits = max(v.bit_length() for v in values) + 1
+    bits = format(nbits, "05b") + "".join(
+        format(v & ((1 << nbits) - 1), f"0{nbits}b") for v in values)
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+
+def holiday_movie():
+    """A compressed movie with a 16000 x 12000 twip stage: one frame, then End."""
+    body = swf_rect(0, 16000, 0, 12000) + struct.pack("<HH", 24 << 8, 1)
+    body += b"\x40\x00" + b"\x00\x00"  # ShowFrame, End
+    return b"CWS" + bytes([10]) + struct.pack("<I", 8 + len(body)) + zlib.compress(body)
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def group_left(bar_width):
+    """Where the button group sits in a bar this wide: its design centre kept in proportion."""
+    return (319 * bar_width + 320) // 640 - 84
+
+
+class Screenshot:
+    def __init__(self, display_env):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                              env=display_env, check=True, capture_output=True).stdout
+        # P6 header: magic, width, height and maximum value, then one whitespace byte and the
+        # pixels, three bytes each.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        check(header, "the screenshot is not an 8-bit PPM")
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.pixels = data[header.end():]
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.pixels[offset:offset + 3])
+
+    def orange_pixels(self, left, top, size):
+        count = 0
+        for y in range(top, top + size):
+            for x in range(left, left + size):
+                r, g, b = self.pixel(x, y)
+                if r > 200 and 80 < g < 200 and b < 100:
+                    count += 1
+        return count
+
+    def region(self, left, top, size):
+        return [self.pixel(x, y) for y in range(top, top + size) for x in range(left, left + size)]
+
+
+class Session:
+    """Xvfb, openbox and a Wine prefix of our own, all removed again in close()."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="vorlenta-win32-e2e-")
+        self.prefix = os.path.join(self.root, "prefix")
+        self.processes = []
+        self.players = []
+        self.xvfb = None
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+             "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()
+        check(number, "Xvfb did not start")
+        self.env["DISPLAY"] = f":{number}"
+        self.processes.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL))
+        subprocess.run(["wineboot", "-i"], env=self.env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=180)
+        user = pwd.getpwuid(os.getuid()).pw_name
+        self.temp_folder = os.path.join(self.prefix, "drive_c", "users", user, "Temp")
+        self.windows_temp_folder = f"C:\\users\\{user}\\Temp\\"
+
+    def close(self):
+        for player in self.players:
+            player.kill()
+        if os.path.isdir(self.prefix):
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        for process in self.processes + [self.xvfb]:
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def run(self, *command):
+        return subprocess.run(list(command), env=self.env, check=True, capture_output=True,
+                              text=True).stdout
+
+    def register_control(self, dll):
+        self.run("wine", "reg", "add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
+        self.run("wine", "reg", "add", FLASH_CLASS_KEY, "/v", "ThreadingModel", "/d",
+                 "Apartment", "/f")
+
+    def windows_named(self, name):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+                               env=self.env, capture_output=True, text=True).stdout
+        return [int(line) for line in found.split()]
+
+    def geometry(self, window):
+        """The X window of a Wine window is its client area: (left, top, width, height)."""
+        info = self.run("xwininfo", "-id", str(window))
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def screenshot(self):
+        return Screenshot(self.env)
+
+    def pointer_to(self, x, y):
+        self.run("xdotool", "mousemove", str(x), str(y))
+
+    def click(self, x, y, repeat=1):
+        self.pointer_to(x, y)
+        self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1")
+
+    def key(self, x, y, keys):
+        # xdotool's keys go to the window under the pointer.
+        self.pointer_to(x, y)
+        self.run("xdotool", "key", keys)
+
+
+class Player:
+    """One run of a player file, with its own control log."""
+
+    def __init__(self, session, program, name):
+        self.session = session
+        self.log_path = os.path.join(session.root, f"{name}.log")
+        env = dict(session.env, FAKE_FLASH_LOG=windows_path(self.log_path))
+        self.process = subprocess.Popen(["wine", program], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        session.players.append(self)
+
+    def log(self):
+        try:
+            with open(self.log_path, encoding="utf-8") as log:
+                return log.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait_log(self, what, predicate):
+        """Waits until the log satisfies `predicate`, and returns it."""
+        wait_for(what, lambda: predicate(self.log()))
+        return self.log()
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the player did not end") from None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def lines_after(log, start, wanted):
+    """True when the lines `wanted` appear in this order after index `start`."""
+    position = start
+    for line in wanted:
+        try:
+            position = log.index(line, position) + 1
+        except ValueError:
+            return False
+    return True
+
+
+class Scenarios:
+    def __init__(self, session, stub, fake_control, pack_tool, work):
+        self.session = session
+        self.stub = stub
+        self.fake_control = fake_control
+        self.work = work
+        self.movie = holiday_movie()
+        movie_path = os.path.join(work, "holiday.swf")
+        with open(movie_path, "wb") as movie:
+            movie.write(self.movie)
+        self.holiday = os.path.join(work, "Holiday.exe")
+        subprocess.run([pack_tool, "build", "--stub", stub, "--movie", movie_path, "--output",
+                        self.holiday], check=True, stdout=subprocess.DEVNULL)
+        self.temporary_movie = os.path.join(session.temp_folder, "Nabrix_Holiday.swf")
+        self.windows_temporary_movie = session.windows_temp_folder + "Nabrix_Holiday.swf"
+
+    def control_not_installed(self):
+        player = Player(self.session, self.holiday, "not-installed")
+        box = wait_for("the message box", lambda: self.session.windows_named("Holiday"))[0]
+        check(not self.session.windows_named("Vorlenta.*"), "the player window was shown")
+        left, top, width, height = self.session.geometry(box)
+        self.session.key(left + width // 2, top + height // 2, "Return")
+        status = player.wait_exit()
+        check(status != 0, "the player ended with status 0 although it could not play")
+        check(not os.path.exists(self.temporary_movie), "the temporary movie was left behind")
+
+    def stub_without_movie(self):
+        plain = os.path.join(self.work, "Plain.exe")
+        shutil.copyfile(self.stub, plain)
+        player = Player(self.session, plain, "no-movie")
+        while player.process.poll() is None:
+            check(not self.session.windows_named("Vorlenta.*"), "a window was shown")
+            time.sleep(0.1)
+        status = player.wait_exit()
+        check(status == 2, f"the stub without a movie ended with status {status}, expected 2")
+        check(not os.path.exists(os.path.join(self.session.temp_folder, "Nabrix_Plain.swf")),
+              "a temporary movie was written")
+        check(not any(line.startswith("put Movie") for line in player.log()),
+              "a movie was handed to the control")
+
+    def button_states(self, window, expected):
+        left, top, width, height = self.session.geometry(window)
+        shot = self.session.screenshot()
+        group = left + group_left(max(width, 300))
+        states = {}
+        for name, offset in BUTTONS.items():
+            orange = shot.orange_pixels(group + offset, top + height - BAR_HEIGHT + GROUP_TOP + 4,
+                                        BUTTON_SIZE)
+            states[name] = orange > 20
+        check(states == expected, f"button states {states}, expected {expected}")
+        return shot
+
+    def button_centre(self, window, name):
+        left, top, width, height = self.session.geometry(window)
+        x = left + group_left(max(width, 300)) + BUTTONS[name] + BUTTON_SIZE // 2
+        y = top + height - BAR_HEIGHT + GROUP_TOP + 4 + BUTTON_SIZE // 2
+        return x, y
+
+    def button_picture(self, window, name):
+        x, y = self.button_centre(window, name)
+        half = BUTTON_SIZE // 2
+        return self.session.screenshot().region(x - half, y - half, BUTTON_SIZE)
+
+    def press(self, window, name):
+        """Clicks an enabled button once Wine has seen the pointer arrive, shown by Hot."""
+        self.session.pointer_to(5, 5)
+        up = wait_for(f"{name} to settle", lambda: (
+            lambda first, second: second if first == second else None)(
+                self.button_picture(window, name), self.button_picture(window, name)))
+        self.session.pointer_to(*self.button_centre(window, name))
+        wait_for(f"{name} to show Hot", lambda: self.button_picture(window, name) != up)
+        self.session.run("xdotool", "click", "1")
+
+    def content_colour(self, window):
+        left, top, width, height = self.session.geometry(window)
+        return self.session.screenshot().pixel(left + width // 2, top + (height - BAR_HEIGHT) // 2)
+
+    def wait_content(self, window, colour, what):
+        wait_for(what, lambda: self.content_colour(window) == colour)
+
+    def wait_geometry(self, window, wanted, what):
+        try:
+            return wait_for(what, lambda: self.session.geometry(window) == wanted)
+        except Failure:
+            raise Failure(f"{what}: client area {self.session.geometry(window)}, expected "
+                          f"{wanted}") from None
+
+    def holiday_session(self):
+        player = Player(self.session, self.holiday, "holiday")
+        self.start_up(player)
+        window = self.session.windows_named("Vorlenta - Holiday")[0]
+        self.stop_then_play(player, window)
+        self.full_size_and_back(player, window)
+        self.close_with_alt_f4(player, window)
+
+    def start_up(self, player):
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
+        log = player.wait_log("the movie handed to the control", lambda log: movie_line in log)
+        check(self.session.geometry(window)[2:] == (800, 635),
+              f"client area {self.session.geometry(window)[2:]}, expected 800 x 635")
+        with open(self.temporary_movie, "rb") as copy:
+            check(copy.read() == self.movie, "the temporary movie differs from the appended one")
+
+        initial_state = [
+            'put WMode = "Window"', "put Playing = true", "put Loop = true",
+            'put Quality2 = "High"', "put Menu = true", 'put AllowScriptAccess = "always"',
+            'put Scale = "ShowAll"', "put DeviceFont = false", "put EmbedMovie = false",
+            "put SeamlessTabbing = true", 'put AllowNetworking = "all"',
+            'put AllowFullScreen = "false"']
+        check(lines_after(log, 0, ["SetClientSite", "ambient UserMode = true", "SetExtent 16933x12700"]
+                          + initial_state + ["DoVerb -5", movie_line]),
+              "the control did not get its initial state before the movie:\n" + "\n".join(log))
+        check(any(line.startswith("in-place in the given parent") for line in log),
+              "the control was not activated in place in the main window")
+        player.wait_log("the control placed over 800 x 600",
+                        lambda log: [l for l in log if l.startswith("SetObjectRects")][-1]
+                        == "SetObjectRects 0,0,800x600")
+        self.wait_content(window, BLUE, "the control to show")
+        self.button_states(window, {"play": False, "fullsize": True, "stop": True})
+
+        # Hot shows over an enabled button only.
+        shot = self.session.screenshot()
+        stop_x, stop_y = self.button_centre(window, "stop")
+        play_x, play_y = self.button_centre(window, "play")
+        half = BUTTON_SIZE // 2
+        stop_up = shot.region(stop_x - half, stop_y - half, BUTTON_SIZE)
+        play_disabled = shot.region(play_x - half, play_y - half, BUTTON_SIZE)
+        self.session.pointer_to(stop_x, stop_y)
+        wait_for("Stop to show its Hot picture", lambda: self.session.screenshot().region(
+            stop_x - half, stop_y - half, BUTTON_SIZE) != stop_up)
+        self.session.pointer_to(play_x, play_y)
+        wait_for("Stop to lose its Hot picture", lambda: self.session.screenshot().region(
+            stop_x - half, stop_y - half, BUTTON_SIZE) == stop_up)
+        check(self.session.screenshot().region(play_x - half, play_y - half, BUTTON_SIZE)
+              == play_disabled, "a disabled button reacted to the pointer")
+
+    def stop_then_play(self, player, window):
+        start = len(player.log())
+        self.press(window, "stop")
+        player.wait_log("Stop and the empty movie",
+                        lambda log: lines_after(log, start, ["Stop", 'put Movie#102 = "temp.swf"',
+                                                             "window hidden"]))
+        self.wait_content(window, WHITE, "the white backdrop after Stop")
+        self.button_states(window, {"play": True, "fullsize": False, "stop": False})
+        # A click on a disabled button does nothing.
+        before = len(player.log())
+        self.session.click(*self.button_centre(window, "stop"))
+        time.sleep(0.5)
+        check(len(player.log()) == before, "the disabled Stop button reacted to a click")
+
+        os.remove(self.temporary_movie)
+        start = len(player.log())
+        self.press(window, "play")
+        movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
+        player.wait_log("the movie reloaded",
+                        lambda log: lines_after(log, start, ['put Movie#102 = "temp.swf"',
+                                                             movie_line, "window shown", "focus"]))
+        with open(self.temporary_movie, "rb") as copy:
+            check(copy.read() == self.movie, "Play did not recreate the temporary movie")
+        self.wait_content(window, BLUE, "the control to show again after Play")
+        self.button_states(window, {"play": False, "fullsize": True, "stop": True})
+
+    def full_size_and_back(self, player, window):
+        # The user moves and resizes the window first; full screen must come back to that.
+        self.session.run("xdotool", "windowsize", str(window), "700", "500")
+        wait_for("the window resized", lambda: self.session.geometry(window)[2:] == (700, 500))
+        before = self.session.geometry(window)
+        self.session.run("xdotool", "windowmove", str(window), "100", "80")
+        placed = wait_for("the window moved", lambda: (
+            lambda now: now if now[:2] != before[:2] and now[2:] == (700, 500) else None)(
+                self.session.geometry(window)))
+
+        for leave in ("Escape", "double-click"):
+            start = len(player.log())
+            self.press(window, "fullsize")
+            self.wait_geometry(window, (0, 0) + SCREEN, "full screen")
+            player.wait_log("the control focused in full screen",
+                            lambda log: "focus" in log[start:])
+            shot = self.session.screenshot()
+            check(shot.pixel(SCREEN[0] // 2, SCREEN[1] - 5) == BLUE,
+                  "the control bar is still there in full screen")
+            if leave == "Escape":
+                self.session.key(SCREEN[0] // 2, SCREEN[1] // 2, "Escape")
+            else:
+                self.session.click(SCREEN[0] // 2, SCREEN[1] // 2, repeat=2)
+            self.wait_geometry(window, placed, f"the placement back after {leave}")
+            self.button_states(window, {"play": False, "fullsize": True, "stop": True})
+            self.wait_content(window, BLUE, f"the control after {leave}")
+
+        # Escape in windowed mode leaves the window where it is.
+        left, top, width, height = placed
+        self.session.key(left + width // 2, top + height // 2, "Escape")
+        time.sleep(0.5)
+        check(self.session.geometry(window) == placed, "Escape moved the window out of full screen")
+
+    def close_with_alt_f4(self, player, window):
+        left, top, width, height = self.session.geometry(window)
+        self.session.key(left + width // 2, top + height // 2, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the window")
+        check(player.log()[-1] == "released", "the control was not let go")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--stub", required=True)
+    parser.add_argument("--fake-control", required=True)
+    parser.add_argument("--host-build", required=True, help="the native build with vorlenta-pack")
+    arguments = parser.parse_args()
+
+    pack_tool = os.path.join(arguments.host_build, "vorlenta-pack")
+    if not os.access(pack_tool, os.X_OK):
+        print(f"{pack_tool} is missing: build the preset linux first", file=sys.stderr)
+        return 1
+
+    started = time.monotonic()
+    session = Session()
+    try:
+        work = os.path.join(session.root, "files")
+        os.mkdir(work)
+        scenarios = Scenarios(session, arguments.stub, arguments.fake_control, pack_tool, work)
+        steps = [
+            ("control not installed", scenarios.control_not_installed),
+            ("register the stand-in control", lambda: session.register_control(
+                arguments.fake_control)),
+            ("stub without a movie", scenarios.stub_without_movie),
+            ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
+        ]
+        for name, step in steps:
+            step_started = time.monotonic()
+            step()
+            print(f"ok   {name} ({time.monotonic() - step_started:.1f} s)")
+    except Failure as failure:
+        print(f"FAIL {failure}", file=sys.stderr)
+        # What the screen showed helps more than any message.
+        shot = os.path.abspath("e2e-failure.png")
+        subprocess.run(["import", "-window", "root", shot], env=session.env, check=False)
+        print(f"     screen saved as {shot}", file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    print(f"all scenarios passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
