@@ -8,6 +8,7 @@ scripts/install-deps.sh
 
 for preset in linux linux-asan fuzz win32; do
     echo "== $preset"
+    if [ "$preset" = win32 ]; then scripts/build-win32-deps.sh; fi
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"

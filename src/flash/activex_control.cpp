@@ -79,7 +79,9 @@ ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds)
     }
 }
 
-ActiveXControl::~ActiveXControl() { Close(); }
+ActiveXControl::~ActiveXControl() {
+    Close();
+}
 
 void ActiveXControl::Close() noexcept {
     if (inPlace_) inPlace_->InPlaceDeactivate();
@@ -172,6 +174,8 @@ bool ActiveXControl::IsVisible() const {
     return (GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-void ActiveXControl::Focus() { SetFocus(window_); }
+void ActiveXControl::Focus() {
+    SetFocus(window_);
+}
 
 }  // namespace vorlenta

@@ -24,7 +24,9 @@ STDMETHODIMP OleSite::QueryInterface(REFIID iid, void** object) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) OleSite::AddRef() { return InterlockedIncrement(&references_); }
+STDMETHODIMP_(ULONG) OleSite::AddRef() {
+    return InterlockedIncrement(&references_);
+}
 
 STDMETHODIMP_(ULONG) OleSite::Release() {
     const LONG left = InterlockedDecrement(&references_);
@@ -32,7 +34,9 @@ STDMETHODIMP_(ULONG) OleSite::Release() {
     return left;
 }
 
-STDMETHODIMP OleSite::SaveObject() { return S_OK; }
+STDMETHODIMP OleSite::SaveObject() {
+    return S_OK;
+}
 STDMETHODIMP OleSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
     if (moniker != nullptr) *moniker = nullptr;
     return E_NOTIMPL;
@@ -41,20 +45,34 @@ STDMETHODIMP OleSite::GetContainer(IOleContainer** container) {
     if (container != nullptr) *container = nullptr;
     return E_NOINTERFACE;
 }
-STDMETHODIMP OleSite::ShowObject() { return S_OK; }
-STDMETHODIMP OleSite::OnShowWindow(BOOL) { return S_OK; }
-STDMETHODIMP OleSite::RequestNewObjectLayout() { return E_NOTIMPL; }
+STDMETHODIMP OleSite::ShowObject() {
+    return S_OK;
+}
+STDMETHODIMP OleSite::OnShowWindow(BOOL) {
+    return S_OK;
+}
+STDMETHODIMP OleSite::RequestNewObjectLayout() {
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP OleSite::GetWindow(HWND* window) {
     if (window == nullptr) return E_POINTER;
     *window = parent_;
     return S_OK;
 }
-STDMETHODIMP OleSite::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+STDMETHODIMP OleSite::ContextSensitiveHelp(BOOL) {
+    return E_NOTIMPL;
+}
 
-STDMETHODIMP OleSite::CanInPlaceActivate() { return S_OK; }
-STDMETHODIMP OleSite::OnInPlaceActivate() { return S_OK; }
-STDMETHODIMP OleSite::OnUIActivate() { return S_OK; }
+STDMETHODIMP OleSite::CanInPlaceActivate() {
+    return S_OK;
+}
+STDMETHODIMP OleSite::OnInPlaceActivate() {
+    return S_OK;
+}
+STDMETHODIMP OleSite::OnUIActivate() {
+    return S_OK;
+}
 
 STDMETHODIMP OleSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
                                        LPRECT position, LPRECT clip,
@@ -75,24 +93,56 @@ STDMETHODIMP OleSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWi
     return S_OK;
 }
 
-STDMETHODIMP OleSite::Scroll(SIZE) { return E_NOTIMPL; }
-STDMETHODIMP OleSite::OnUIDeactivate(BOOL) { return S_OK; }
-STDMETHODIMP OleSite::OnInPlaceDeactivate() { return S_OK; }
-STDMETHODIMP OleSite::DiscardUndoState() { return E_NOTIMPL; }
-STDMETHODIMP OleSite::DeactivateAndUndo() { return E_NOTIMPL; }
+STDMETHODIMP OleSite::Scroll(SIZE) {
+    return E_NOTIMPL;
+}
+STDMETHODIMP OleSite::OnUIDeactivate(BOOL) {
+    return S_OK;
+}
+STDMETHODIMP OleSite::OnInPlaceDeactivate() {
+    return S_OK;
+}
+STDMETHODIMP OleSite::DiscardUndoState() {
+    return E_NOTIMPL;
+}
+STDMETHODIMP OleSite::DeactivateAndUndo() {
+    return E_NOTIMPL;
+}
 // The control's area is the host's to decide: the layout of the window sets it.
-STDMETHODIMP OleSite::OnPosRectChange(LPCRECT) { return S_OK; }
+STDMETHODIMP OleSite::OnPosRectChange(LPCRECT) {
+    return S_OK;
+}
 
-STDMETHODIMP OleSite::GetBorder(LPRECT) { return INPLACE_E_NOTOOLSPACE; }
-STDMETHODIMP OleSite::RequestBorderSpace(LPCBORDERWIDTHS) { return INPLACE_E_NOTOOLSPACE; }
-STDMETHODIMP OleSite::SetBorderSpace(LPCBORDERWIDTHS) { return OLE_E_INVALIDRECT; }
-STDMETHODIMP OleSite::SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) { return S_OK; }
-STDMETHODIMP OleSite::InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) { return E_NOTIMPL; }
-STDMETHODIMP OleSite::SetMenu(HMENU, HOLEMENU, HWND) { return S_OK; }
-STDMETHODIMP OleSite::RemoveMenus(HMENU) { return E_NOTIMPL; }
-STDMETHODIMP OleSite::SetStatusText(LPCOLESTR) { return S_OK; }
-STDMETHODIMP OleSite::EnableModeless(BOOL) { return S_OK; }
-STDMETHODIMP OleSite::TranslateAccelerator(LPMSG, WORD) { return S_FALSE; }
+STDMETHODIMP OleSite::GetBorder(LPRECT) {
+    return INPLACE_E_NOTOOLSPACE;
+}
+STDMETHODIMP OleSite::RequestBorderSpace(LPCBORDERWIDTHS) {
+    return INPLACE_E_NOTOOLSPACE;
+}
+STDMETHODIMP OleSite::SetBorderSpace(LPCBORDERWIDTHS) {
+    return OLE_E_INVALIDRECT;
+}
+STDMETHODIMP OleSite::SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) {
+    return S_OK;
+}
+STDMETHODIMP OleSite::InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) {
+    return E_NOTIMPL;
+}
+STDMETHODIMP OleSite::SetMenu(HMENU, HOLEMENU, HWND) {
+    return S_OK;
+}
+STDMETHODIMP OleSite::RemoveMenus(HMENU) {
+    return E_NOTIMPL;
+}
+STDMETHODIMP OleSite::SetStatusText(LPCOLESTR) {
+    return S_OK;
+}
+STDMETHODIMP OleSite::EnableModeless(BOOL) {
+    return S_OK;
+}
+STDMETHODIMP OleSite::TranslateAccelerator(LPMSG, WORD) {
+    return S_FALSE;
+}
 
 STDMETHODIMP OleSite::GetTypeInfoCount(UINT* count) {
     if (count == nullptr) return E_POINTER;

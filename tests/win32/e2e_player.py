@@ -274,6 +274,30 @@ class Scenarios:
         check(not any(line.startswith("put Movie") for line in player.log()),
               "a movie was handed to the control")
 
+    def long_path_outside_the_code_page(self):
+        """The program's path may be longer than 511 characters and hold a name that no ANSI
+        code page can spell: neither is cut nor mangled."""
+        name = "Ωμέγα"
+        folder = self.work
+        while len(windows_path(folder)) <= 520:
+            folder = os.path.join(folder, "a-folder-with-a-rather-long-name")
+        os.makedirs(folder)
+        program = os.path.join(folder, f"{name}.exe")
+        shutil.copyfile(self.holiday, program)
+        player = Player(self.session, program, "wide-name")
+        window = wait_for(f"the window Vorlenta - {name}",
+                          lambda: self.session.windows_named(f"Vorlenta - {name}"))[0]
+        temporary_movie = os.path.join(self.session.temp_folder, f"Nabrix_{name}.swf")
+        windows_movie = self.session.windows_temp_folder + f"Nabrix_{name}.swf"
+        player.wait_log("the movie handed to the control",
+                        lambda log: f'put Movie#102 = "{windows_movie}"' in log)
+        with open(temporary_movie, "rb") as copy:
+            check(copy.read() == self.movie, "the temporary movie differs from the appended one")
+        left, top, width, height = self.session.geometry(window)
+        self.session.key(left + width // 2, top + height // 2, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        check(not os.path.exists(temporary_movie), "the temporary movie outlived the window")
+
     def button_states(self, window, expected):
         left, top, width, height = self.session.geometry(window)
         shot = self.session.screenshot()
@@ -463,6 +487,7 @@ def main():
                 arguments.fake_control)),
             ("stub without a movie", scenarios.stub_without_movie),
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
+            ("a long path outside the ANSI code page", scenarios.long_path_outside_the_code_page),
         ]
         for name, step in steps:
             step_started = time.monotonic()

@@ -12,7 +12,8 @@ constexpr COLORREF TransparentColour = RGB(128, 128, 0);  // clOlive
 HBITMAP LoadBitmapResource(HINSTANCE instance, int id) {
     auto* bitmap = static_cast<HBITMAP>(
         LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (bitmap == nullptr) throw std::runtime_error("A button picture is missing from the program.");
+    if (bitmap == nullptr)
+        throw std::runtime_error("A button picture is missing from the program.");
     return bitmap;
 }
 
@@ -23,11 +24,12 @@ BitmapButton::BitmapButton(HINSTANCE instance, HWND parent, int id, const Button
       down_(LoadBitmapResource(instance, bitmaps.down)),
       hotBitmap_(LoadBitmapResource(instance, bitmaps.hot)),
       disabled_(LoadBitmapResource(instance, bitmaps.disabled)) {
-    window_ = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                              0, 0, ControlBarLayout::ButtonSize, ControlBarLayout::ButtonSize,
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                              nullptr);
-    if (window_ == nullptr) throw std::runtime_error("The control bar's buttons cannot be created.");
+    window_ =
+        CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
+                        ControlBarLayout::ButtonSize, ControlBarLayout::ButtonSize, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (window_ == nullptr)
+        throw std::runtime_error("The control bar's buttons cannot be created.");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     buttonProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));

@@ -19,7 +19,8 @@ void RegisterBarClass(HINSTANCE instance, WNDPROC procedure) {
     type.hInstance = instance;
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.lpszClassName = ClassName;
-    if (RegisterClassExW(&type) == 0) throw std::runtime_error("The control bar cannot be created.");
+    if (RegisterClassExW(&type) == 0)
+        throw std::runtime_error("The control bar cannot be created.");
 }
 
 int ButtonIndex(BarButton button) {
@@ -39,13 +40,13 @@ int ButtonIndex(BarButton button) {
 ControlBar::ControlBar(HINSTANCE instance, HWND parent, HFONT font,
                        std::function<void(BarButton)> clicked)
     : clicked_(std::move(clicked)) {
-    backdrop_ = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BAR), IMAGE_BITMAP,
-                                                0, 0, LR_CREATEDIBSECTION));
+    backdrop_ = static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(IDB_BAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (backdrop_ == nullptr) throw std::runtime_error("The control bar's picture is missing.");
     RegisterBarClass(instance, &WindowProc);
-    window_ = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                              ControlBarLayout::DesignWidth, height_, parent, nullptr, instance,
-                              this);
+    window_ =
+        CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                        ControlBarLayout::DesignWidth, height_, parent, nullptr, instance, this);
     if (window_ == nullptr) throw std::runtime_error("The control bar cannot be created.");
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 

@@ -28,8 +28,8 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     } catch (const std::exception& error) {
         unavailable = std::make_unique<UnavailableControl>(error.what());
     }
-    PlaybackControl& ShockwaveFlash1 = activeX ? static_cast<PlaybackControl&>(*activeX)
-                                               : *unavailable;
+    PlaybackControl& ShockwaveFlash1 =
+        activeX ? static_cast<PlaybackControl&>(*activeX) : *unavailable;
 
     TMainForm form(window, ShockwaveFlash1, platform);
     window.SetEvents(MainWindowEvents{
@@ -57,7 +57,8 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
         // The focus belongs to the movie whenever it shows, also when the window comes back.
         .focused =
             [&] {
-                if (ShockwaveFlash1.IsVisible()) DispatchEvent(window, [&] { ShockwaveFlash1.Focus(); });
+                if (ShockwaveFlash1.IsVisible())
+                    DispatchEvent(window, [&] { ShockwaveFlash1.Focus(); });
             },
         .destroyed =
             [&] {

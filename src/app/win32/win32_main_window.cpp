@@ -31,13 +31,14 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
     type.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VORLENTA), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXICON),
                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    type.hIconSm = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(IDI_VORLENTA), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    type.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VORLENTA),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = ClassName;
-    if (RegisterClassExW(&type) == 0) throw std::runtime_error("The main window cannot be created.");
+    if (RegisterClassExW(&type) == 0)
+        throw std::runtime_error("The main window cannot be created.");
 }
 
 SIZE OuterSize(DWORD style, DWORD extendedStyle, int clientWidth, int clientHeight) {
@@ -54,9 +55,9 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, std::wstring applicationTit
                                                 IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (backdrop_ == nullptr) throw std::runtime_error("The window's backdrop is missing.");
     // Tahoma 8 points, as -11 pixels at 96 dots per inch.
-    font_ = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    font_ =
+        CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 
     RegisterFormClass(instance, &WindowProc);
     const SIZE outer = OuterSize(SizeableStyle, 0, DesignClientWidth, DesignClientHeight);
@@ -186,7 +187,9 @@ bool Win32MainWindow::IsButtonEnabled(BarButton button) const {
     return bar_->IsButtonEnabled(button);
 }
 
-bool Win32MainWindow::IsShowing() const { return IsWindowVisible(window_) != FALSE; }
+bool Win32MainWindow::IsShowing() const {
+    return IsWindowVisible(window_) != FALSE;
+}
 
 ScreenRect Win32MainWindow::WorkArea() const {
     RECT area{};

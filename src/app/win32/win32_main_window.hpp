@@ -13,11 +13,11 @@ namespace vorlenta {
 
 // What the window reports to the program that drives it.
 struct MainWindowEvents {
-    std::function<void()> resized;                      // OnResize
-    std::function<void(const RECT&)> contentPlaced;     // the area ShockwaveFlash1 fills
-    std::function<void(BarButton)> clicked;             // a bar button's OnClick
-    std::function<void()> focused;                      // the window got the keyboard focus
-    std::function<void()> destroyed;                    // OnDestroy
+    std::function<void()> resized;                   // OnResize
+    std::function<void(const RECT&)> contentPlaced;  // the area ShockwaveFlash1 fills
+    std::function<void(BarButton)> clicked;          // a bar button's OnClick
+    std::function<void()> focused;                   // the window got the keyboard focus
+    std::function<void()> destroyed;                 // OnDestroy
 };
 
 // MainForm on Win32: the top-level window with Image1, the white backdrop stretched over the area

@@ -49,11 +49,20 @@ struct Member {
 
 // The names the player may use; any other name is unknown, as it would be to the real control.
 constexpr Member Members[] = {
-    {L"Movie", MovieId},         {L"Stop", 0x7F},          {L"WMode", 0x85},
-    {L"Playing", 0x7D},          {L"Loop", 0x6A},          {L"Quality2", 0x8D},
-    {L"Menu", 0x87},             {L"AllowScriptAccess", 0xC0}, {L"Scale", 0x89},
-    {L"DeviceFont", 0x8A},       {L"EmbedMovie", 0x8B},    {L"SeamlessTabbing", 0xC3},
-    {L"AllowNetworking", 0xC9},  {L"AllowFullScreen", 0xCA},
+    {L"Movie", MovieId},
+    {L"Stop", 0x7F},
+    {L"WMode", 0x85},
+    {L"Playing", 0x7D},
+    {L"Loop", 0x6A},
+    {L"Quality2", 0x8D},
+    {L"Menu", 0x87},
+    {L"AllowScriptAccess", 0xC0},
+    {L"Scale", 0x89},
+    {L"DeviceFont", 0x8A},
+    {L"EmbedMovie", 0x8B},
+    {L"SeamlessTabbing", 0xC3},
+    {L"AllowNetworking", 0xC9},
+    {L"AllowFullScreen", 0xCA},
 };
 
 const wchar_t* NameOf(DISPID id) {
@@ -289,9 +298,9 @@ private:
         VARIANT value;
         VariantInit(&value);
         DISPPARAMS none{nullptr, nullptr, 0, 0};
-        const HRESULT result = ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_NULL, 0,
-                                               DISPATCH_PROPERTYGET, &none, &value, nullptr,
-                                               nullptr);
+        const HRESULT result =
+            ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_NULL, 0, DISPATCH_PROPERTYGET, &none,
+                            &value, nullptr, nullptr);
         Log(SUCCEEDED(result) ? "ambient UserMode = " + Describe(value) : "ambient UserMode none");
         ambient->Release();
     }
@@ -319,10 +328,10 @@ private:
 
         Log("in-place " + std::string(siteWindow == parent ? "in the given parent" : "elsewhere") +
             " at " + Rect(position) + (area ? " verb area " + Rect(*area) : ""));
-        window_ = CreateWindowExW(0, WindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                  position.left, position.top, position.right - position.left,
-                                  position.bottom - position.top, siteWindow, nullptr, module,
-                                  nullptr);
+        window_ =
+            CreateWindowExW(0, WindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                            position.left, position.top, position.right - position.left,
+                            position.bottom - position.top, siteWindow, nullptr, module, nullptr);
         return window_ != nullptr ? S_OK : E_FAIL;
     }
 
@@ -382,4 +391,6 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID iid, void** object)
     return factory.QueryInterface(iid, object);
 }
 
-extern "C" HRESULT WINAPI DllCanUnloadNow() { return objectsAlive == 0 ? S_OK : S_FALSE; }
+extern "C" HRESULT WINAPI DllCanUnloadNow() {
+    return objectsAlive == 0 ? S_OK : S_FALSE;
+}
