@@ -7,6 +7,7 @@
 #include "app/event_dispatch.hpp"
 #include "app/main_form.hpp"
 #include "app/win32/message_loop.hpp"
+#include "app/win32/wide_text.hpp"
 #include "app/win32/win32_main_window.hpp"
 #include "app/win32/win32_platform.hpp"
 #include "flash/activex_control.hpp"
@@ -92,7 +93,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     try {
         status = RunPlayer(instance, showCommand);
     } catch (const std::exception& error) {
-        MessageBoxA(nullptr, error.what(), "Vorlenta", MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, WideFromUtf8(error.what()).c_str(), L"Vorlenta", MB_OK | MB_ICONERROR);
     }
     OleUninitialize();
     return status;
