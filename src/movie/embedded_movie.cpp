@@ -1,6 +1,5 @@
 #include "movie/embedded_movie.hpp"
 
-#include "movie/file_copy.hpp"
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/replacement_file.hpp"
@@ -24,7 +23,7 @@ bool ExtractEmbeddedMovie(const std::filesystem::path& sourcePath,
     const auto movie = LocateEmbeddedMovie(source);
     if (!movie) return false;
     ReplacementFile target(targetPath, FileAccess::OwnerOnly);
-    CopyBytes(source, movie->offset, movie->length, target);
+    target.CopyFrom(source, movie->offset, movie->length);
     target.Commit();
     return true;
 }

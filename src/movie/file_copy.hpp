@@ -8,6 +8,7 @@
 namespace vorlenta {
 
 // Copies `length` bytes from `offset` through a fixed buffer, so memory does not grow with them.
-void CopyBytes(InputFile& from, std::uint64_t offset, std::uint64_t length, ReplacementFile& to);
+void CopyThroughBuffer(InputFile& from, std::uint64_t offset, std::uint64_t length,
+                       ReplacementFile& to);
 
 }  // namespace vorlenta

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "movie/file_copy.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
@@ -59,9 +58,9 @@ void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesyste
     if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
 
     ReplacementFile output(outputPath, FileAccess::Executable);
-    CopyBytes(stub, 0, stubSize, output);
+    output.CopyFrom(stub, 0, stubSize);
     output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize)));
-    CopyBytes(movie, 0, movie.Size(), output);
+    output.CopyFrom(movie, 0, movie.Size());
     output.Write(MovieTrailer(static_cast<std::uint32_t>(movie.Size())));
     output.Commit();
 }
