@@ -7,21 +7,17 @@
 #include "app/exit_status.hpp"
 #include "app/oversize_clamp.hpp"
 #include "movie/embedded_movie.hpp"
+#include "movie/file_error.hpp"
 #include "movie/stage_probe.hpp"
 #include "movie/window_fit.hpp"
 
 namespace vorlenta {
 namespace {
 
-// Where the form resource puts the button group: 3 in the laid-out bar, 4 when the bar comes back
-// from full screen.
+// The button group's Top: 3 in the bar laid out at start-up, 4 while the bar comes back from full
+// screen, before the saved value replaces it.
 constexpr int ButtonGroupTopAtStart = 3;
 constexpr int ButtonGroupTopAfterFullScreen = 4;
-
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 bool LeavesFullScreen(const QueuedMessage& message) {
     switch (message.kind) {
@@ -82,7 +78,7 @@ void TMainForm::FormCreate() {
     window_.SetClientSize(
         ClampClientToWorkArea(FitClientToStage(header), frame, window_.WorkArea()));
 
-    window_.SetCaption("Vorlenta - " + Utf8(baseName));
+    window_.SetCaption("Vorlenta - " + DisplayPath(baseName));
     ShockwaveFlash1.SetMovie(FMoviePath);
 
     window_.SetButtonEnabled(BarButton::Play, false);

@@ -15,7 +15,8 @@
 #include "fake_platform.hpp"
 #include "fake_playback_control.hpp"
 #include "player_file.hpp"
-#include "scratch_folder.hpp"
+#include "support/swf_writer.hpp"
+#include "support/test_files.hpp"
 
 namespace vorlenta::test {
 namespace {
@@ -26,15 +27,15 @@ using testing::IsEmpty;
 
 namespace fs = std::filesystem;
 
-constexpr StageRect HolidayStage{0, 16000, 0, 12000};
+constexpr Rect HolidayStage{0, 16000, 0, 12000};
 
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override { fs::create_directory(scratch.path() / "temp"); }
 
     // Starts the player on the given file and shows its window, as a front end does.
-    void StartShown(const std::string& playerFile) {
-        WriteFile(programPath, playerFile);
+    void StartShown(const std::vector<std::byte>& playerFile) {
+        WriteBytes(programPath, playerFile);
         ASSERT_TRUE(form.Start());
         window.showing = true;
         log.calls.clear();
@@ -65,12 +66,14 @@ protected:
         return {"control.SetVisible false", "control.SetVisible true", "control.Focus"};
     }
 
-    ScratchFolder scratch;
+    TempDir scratch;
     // The program carries no extension, as on the POSIX platform the tests run on; the temporary
     // folder ends in a separator, as the system's own answer does.
     const fs::path programPath = scratch.path() / "Holiday";
     const fs::path temporaryFolder = scratch.path() / "temp" / "";
     const fs::path moviePath = scratch.path() / "temp" / "Nabrix_Holiday.swf";
+    // Compressed, as player files usually carry their movie.
+    const std::vector<std::byte> movie = MinimalMovie(HolidayStage, Compression::Zlib);
 
     CallLog log;
     FakeMainWindow window{log};
@@ -86,8 +89,7 @@ std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
 }
 
 TEST_F(MainFormTest, HolidayStartsPlayingInAWindowFittedToItsStage) {
-    const std::string movie = CompressedMovie(HolidayStage);
-    WriteFile(programPath, PlayerFile(movie));
+    WriteBytes(programPath, PlayerFile(movie));
 
     ASSERT_TRUE(form.Start());
 
@@ -100,7 +102,7 @@ TEST_F(MainFormTest, HolidayStartsPlayingInAWindowFittedToItsStage) {
                     SetMovieCall(moviePath), "window.SetButtonEnabled Play false",
                     "window.SetButtonEnabled Stop true", "window.SetButtonEnabled FullSize true"));
     EXPECT_EQ(form.MoviePath(), moviePath);
-    EXPECT_EQ(ReadFile(moviePath), movie);
+    EXPECT_EQ(ReadBytes(moviePath), movie);
     EXPECT_EQ(window.GetClientSize(), (ClientSize{800, 635}));
     EXPECT_EQ(window.caption, "Vorlenta - Holiday");
     EXPECT_FALSE(form.IsFullScreen());
@@ -110,7 +112,7 @@ TEST_F(MainFormTest, HolidayStartsPlayingInAWindowFittedToItsStage) {
 }
 
 TEST_F(MainFormTest, PlayerFileWithoutMovieEndsSilentlyWithoutWindowOrTemporaryMovie) {
-    WriteFile(programPath, PlayerFileWithoutMovie());
+    WriteBytes(programPath, PlayerFileWithoutMovie());
 
     EXPECT_FALSE(form.Start());
 
@@ -123,7 +125,7 @@ TEST_F(MainFormTest, PlayerFileWithoutMovieEndsSilentlyWithoutWindowOrTemporaryM
 }
 
 TEST_F(MainFormTest, FormDestroyDeletesTheTemporaryMovie) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
     ASSERT_TRUE(fs::exists(moviePath));
 
     form.FormDestroy();
@@ -133,7 +135,7 @@ TEST_F(MainFormTest, FormDestroyDeletesTheTemporaryMovie) {
 
 struct StartFailure {
     const char* name;
-    std::string playerFile;
+    std::vector<std::byte> playerFile;
     bool controlFails;
 };
 void PrintTo(const StartFailure& row, std::ostream* out) {
@@ -144,7 +146,7 @@ class MainFormStartFailureTest : public MainFormTest,
                                  public testing::WithParamInterface<StartFailure> {};
 
 TEST_P(MainFormStartFailureTest, ShowsOneMessageLeavesNothingBehindAndEndsWithFailure) {
-    WriteFile(programPath, GetParam().playerFile);
+    WriteBytes(programPath, GetParam().playerFile);
     if (GetParam().controlFails) control.setMovieFailure = "The movie could not be loaded.";
 
     EXPECT_FALSE(form.Start());
@@ -162,12 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MainFormStartFailureTest,
     testing::Values(StartFailure{"DamagedTrailer", PlayerFileWithDamagedTrailer(), false},
                     StartFailure{"DamagedMovieHeader", PlayerFile(DamagedCompressedMovie()), false},
-                    StartFailure{"ControlFails", PlayerFile(UncompressedMovie(HolidayStage)),
-                                 true}),
+                    StartFailure{"ControlFails",
+                                 PlayerFile(MinimalMovie(HolidayStage, Compression::Zlib)), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, StopThenPlayReloadsTheMovieFromItsFirstFrame) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
 
     form.btnStopClick();
     EXPECT_THAT(
@@ -192,7 +194,6 @@ TEST_F(MainFormTest, StopThenPlayReloadsTheMovieFromItsFirstFrame) {
 }
 
 TEST_F(MainFormTest, PlayRecreatesADeletedTemporaryMovieFromThePlayerFile) {
-    const std::string movie = UncompressedMovie(HolidayStage);
     StartShown(PlayerFile(movie));
     form.btnStopClick();
     fs::remove(moviePath);
@@ -201,15 +202,15 @@ TEST_F(MainFormTest, PlayRecreatesADeletedTemporaryMovieFromThePlayerFile) {
     form.btnPlayClick();
 
     EXPECT_EQ(log.calls.front(), "platform.ProgramPath");
-    EXPECT_EQ(ReadFile(moviePath), movie);
+    EXPECT_EQ(ReadBytes(moviePath), movie);
     ExpectPlaying();
 }
 
 TEST_F(MainFormTest, PlayDoesNothingWhenThePlayerFileNoLongerCarriesAMovie) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
     form.btnStopClick();
     fs::remove(moviePath);
-    WriteFile(programPath, PlayerFileWithoutMovie());
+    WriteBytes(programPath, PlayerFileWithoutMovie());
     log.calls.clear();
 
     form.btnPlayClick();
@@ -220,7 +221,7 @@ TEST_F(MainFormTest, PlayDoesNothingWhenThePlayerFileNoLongerCarriesAMovie) {
 }
 
 TEST_F(MainFormTest, ResizeReshowsAndFocusesAVisibleControl) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
 
     form.FormResize();
 
@@ -230,7 +231,7 @@ TEST_F(MainFormTest, ResizeReshowsAndFocusesAVisibleControl) {
 }
 
 TEST_F(MainFormTest, ResizeAfterStopLeavesTheControlHidden) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
     form.btnStopClick();
     log.calls.clear();
 
@@ -252,7 +253,7 @@ class MainFormFullScreenTest : public MainFormTest,
                                public testing::WithParamInterface<LeavingMessage> {};
 
 TEST_P(MainFormFullScreenTest, LeavingRestoresThePlacementTheUserHadMadeAndKeepsPlaying) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
     // The user moves and resizes the window before going full screen.
     const WindowBounds userPlacement{57, 83, 501, 713};
     window.bounds = userPlacement;
@@ -303,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, HookIsInertInWindowedModeAndForOtherMessages) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
     const std::vector<QueuedMessage> leaving{{MessageKind::KeyDown, VirtualKeyEscape},
                                              {MessageKind::KeyUp, VirtualKeyEscape},
                                              {MessageKind::LeftButtonDoubleClick, 0}};
@@ -342,7 +343,7 @@ TEST_F(MainFormTest, HookIsInertInWindowedModeAndForOtherMessages) {
 }
 
 TEST_F(MainFormTest, FailingStopShowsOneMessageAndStaysPlaying) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
     control.stopFailure = "The movie could not be stopped.";
 
     EXPECT_FALSE(DispatchEvent(window, [&] { form.btnStopClick(); }));
@@ -357,10 +358,10 @@ TEST_F(MainFormTest, FailingStopShowsOneMessageAndStaysPlaying) {
 }
 
 TEST_F(MainFormTest, FailingReextractionShowsOneMessageAndStaysStopped) {
-    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    StartShown(PlayerFile(movie));
     form.btnStopClick();
     fs::remove(moviePath);
-    WriteFile(programPath, PlayerFileWithDamagedTrailer());
+    WriteBytes(programPath, PlayerFileWithDamagedTrailer());
 
     EXPECT_FALSE(DispatchEvent(window, [&] { form.btnPlayClick(); }));
 
@@ -373,7 +374,7 @@ TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {
     // 2000 x 1500 pixels on a 1024 x 768 work area whose height runs out first.
     window.workArea = {0, 0, 1024, 768};
 
-    StartShown(PlayerFile(UncompressedMovie({0, 40000, 0, 30000})));
+    StartShown(PlayerFile(MinimalMovie({0, 40000, 0, 30000}, Compression::None)));
 
     const ClientSize client = window.GetClientSize();
     EXPECT_EQ(client, (ClientSize{925, 729}));
