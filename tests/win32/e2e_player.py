@@ -235,9 +235,11 @@ def lines_after(log, start, wanted):
 
 
 class Scenarios:
-    def __init__(self, session, stub, fake_control, pack_tool, work):
+    def __init__(self, session, stub, fake_control, pack_tool, sample, work):
         self.session = session
         self.stub = stub
+        self.pack_tool = pack_tool
+        self.sample = sample
         self.fake_control = fake_control
         self.work = work
         self.movie = holiday_movie()
@@ -273,6 +275,27 @@ class Scenarios:
               "a temporary movie was written")
         check(not any(line.startswith("put Movie") for line in player.log()),
               "a movie was handed to the control")
+
+    def sample_movie(self):
+        """The bundled sample opens at the client size the packaging tool predicts for it."""
+        program = os.path.join(self.work, "Sample.exe")
+        subprocess.run([self.pack_tool, "build", "--stub", self.stub, "--movie", self.sample,
+                        "--output", program], check=True, stdout=subprocess.DEVNULL)
+        info = subprocess.run([self.pack_tool, "info", program], check=True, capture_output=True,
+                              text=True).stdout
+        predicted = re.search(r"^client_size: (\d+)x(\d+)$", info, re.MULTILINE)
+        check(predicted, f"vorlenta-pack info gave no client size:\n{info}")
+        player = Player(self.session, program, "sample")
+        window = wait_for("the window Vorlenta - Sample",
+                          lambda: self.session.windows_named("Vorlenta - Sample"))[0]
+        wanted = (int(predicted.group(1)), int(predicted.group(2)))
+        wait_for(f"the client area {wanted}", lambda: self.session.geometry(window)[2:] == wanted)
+        with open(self.sample, "rb") as movie, open(
+                os.path.join(self.session.temp_folder, "Nabrix_Sample.swf"), "rb") as copy:
+            check(copy.read() == movie.read(), "the temporary movie differs from the sample")
+        left, top, width, height = self.session.geometry(window)
+        self.session.key(left + width // 2, top + height // 2, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
 
     def long_path_outside_the_code_page(self):
         """The program's path may be longer than 511 characters and hold a name that no ANSI
@@ -471,22 +494,26 @@ def main():
     arguments = parser.parse_args()
 
     pack_tool = os.path.join(arguments.host_build, "vorlenta-pack")
-    if not os.access(pack_tool, os.X_OK):
-        print(f"{pack_tool} is missing: build the preset linux first", file=sys.stderr)
-        return 1
+    sample = os.path.join(arguments.host_build, "sample.swf")
+    for needed in (pack_tool, sample):
+        if not os.path.exists(needed):
+            print(f"{needed} is missing: build the preset linux first", file=sys.stderr)
+            return 1
 
     started = time.monotonic()
     session = Session()
     try:
         work = os.path.join(session.root, "files")
         os.mkdir(work)
-        scenarios = Scenarios(session, arguments.stub, arguments.fake_control, pack_tool, work)
+        scenarios = Scenarios(session, arguments.stub, arguments.fake_control, pack_tool, sample,
+                              work)
         steps = [
             ("control not installed", scenarios.control_not_installed),
             ("register the stand-in control", lambda: session.register_control(
                 arguments.fake_control)),
             ("stub without a movie", scenarios.stub_without_movie),
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
+            ("the bundled sample movie", scenarios.sample_movie),
             ("a long path outside the ANSI code page", scenarios.long_path_outside_the_code_page),
         ]
         for name, step in steps:
