@@ -235,12 +235,11 @@ def lines_after(log, start, wanted):
 
 
 class Scenarios:
-    def __init__(self, session, stub, fake_control, pack_tool, sample, work):
+    def __init__(self, session, stub, pack_tool, sample, work):
         self.session = session
         self.stub = stub
         self.pack_tool = pack_tool
         self.sample = sample
-        self.fake_control = fake_control
         self.work = work
         self.movie = holiday_movie()
         movie_path = os.path.join(work, "holiday.swf")
@@ -344,12 +343,17 @@ class Scenarios:
         half = BUTTON_SIZE // 2
         return self.session.screenshot().region(x - half, y - half, BUTTON_SIZE)
 
+    def settled_picture(self, window, name):
+        """The button's picture once two looks in a row agree."""
+        def same_twice():
+            first = self.button_picture(window, name)
+            return first if self.button_picture(window, name) == first else None
+        return wait_for(f"{name} to settle", same_twice)
+
     def press(self, window, name):
         """Clicks an enabled button once Wine has seen the pointer arrive, shown by Hot."""
         self.session.pointer_to(5, 5)
-        up = wait_for(f"{name} to settle", lambda: (
-            lambda first, second: second if first == second else None)(
-                self.button_picture(window, name), self.button_picture(window, name)))
+        up = self.settled_picture(window, name)
         self.session.pointer_to(*self.button_centre(window, name))
         wait_for(f"{name} to show Hot", lambda: self.button_picture(window, name) != up)
         self.session.run("xdotool", "click", "1")
@@ -404,20 +408,16 @@ class Scenarios:
         self.button_states(window, {"play": False, "fullsize": True, "stop": True})
 
         # Hot shows over an enabled button only.
-        shot = self.session.screenshot()
-        stop_x, stop_y = self.button_centre(window, "stop")
-        play_x, play_y = self.button_centre(window, "play")
-        half = BUTTON_SIZE // 2
-        stop_up = shot.region(stop_x - half, stop_y - half, BUTTON_SIZE)
-        play_disabled = shot.region(play_x - half, play_y - half, BUTTON_SIZE)
-        self.session.pointer_to(stop_x, stop_y)
-        wait_for("Stop to show its Hot picture", lambda: self.session.screenshot().region(
-            stop_x - half, stop_y - half, BUTTON_SIZE) != stop_up)
-        self.session.pointer_to(play_x, play_y)
-        wait_for("Stop to lose its Hot picture", lambda: self.session.screenshot().region(
-            stop_x - half, stop_y - half, BUTTON_SIZE) == stop_up)
-        check(self.session.screenshot().region(play_x - half, play_y - half, BUTTON_SIZE)
-              == play_disabled, "a disabled button reacted to the pointer")
+        stop_up = self.settled_picture(window, "stop")
+        play_disabled = self.button_picture(window, "play")
+        self.session.pointer_to(*self.button_centre(window, "stop"))
+        wait_for("Stop to show its Hot picture",
+                 lambda: self.button_picture(window, "stop") != stop_up)
+        self.session.pointer_to(*self.button_centre(window, "play"))
+        wait_for("Stop to lose its Hot picture",
+                 lambda: self.button_picture(window, "stop") == stop_up)
+        check(self.button_picture(window, "play") == play_disabled,
+              "a disabled button reacted to the pointer")
 
     def stop_then_play(self, player, window):
         start = len(player.log())
@@ -451,9 +451,11 @@ class Scenarios:
         wait_for("the window resized", lambda: self.session.geometry(window)[2:] == (700, 500))
         before = self.session.geometry(window)
         self.session.run("xdotool", "windowmove", str(window), "100", "80")
-        placed = wait_for("the window moved", lambda: (
-            lambda now: now if now[:2] != before[:2] and now[2:] == (700, 500) else None)(
-                self.session.geometry(window)))
+
+        def moved():
+            now = self.session.geometry(window)
+            return now if now[:2] != before[:2] and now[2:] == (700, 500) else None
+        placed = wait_for("the window moved", moved)
 
         for leave in ("Escape", "double-click"):
             start = len(player.log())
@@ -466,9 +468,14 @@ class Scenarios:
                   "the control bar is still there in full screen")
             if leave == "Escape":
                 self.session.key(SCREEN[0] // 2, SCREEN[1] // 2, "Escape")
+                reached_its_window = "key down 27"
             else:
                 self.session.click(SCREEN[0] // 2, SCREEN[1] // 2, repeat=2)
+                reached_its_window = "double-click"
             self.wait_geometry(window, placed, f"the placement back after {leave}")
+            # The hook only looks: the message still reaches the window it was meant for.
+            player.wait_log(f"the {leave} to reach the control",
+                            lambda log: reached_its_window in log[start:])
             self.button_states(window, {"play": False, "fullsize": True, "stop": True})
             self.wait_content(window, BLUE, f"the control after {leave}")
 
@@ -476,7 +483,8 @@ class Scenarios:
         left, top, width, height = placed
         self.session.key(left + width // 2, top + height // 2, "Escape")
         time.sleep(0.5)
-        check(self.session.geometry(window) == placed, "Escape moved the window out of full screen")
+        check(self.session.geometry(window) == placed,
+              "Escape moved the window outside full screen")
 
     def close_with_alt_f4(self, player, window):
         left, top, width, height = self.session.geometry(window)
@@ -505,8 +513,7 @@ def main():
     try:
         work = os.path.join(session.root, "files")
         os.mkdir(work)
-        scenarios = Scenarios(session, arguments.stub, arguments.fake_control, pack_tool, sample,
-                              work)
+        scenarios = Scenarios(session, arguments.stub, pack_tool, sample, work)
         steps = [
             ("control not installed", scenarios.control_not_installed),
             ("register the stand-in control", lambda: session.register_control(
