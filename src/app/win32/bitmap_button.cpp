@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/win32/control_bar_layout.hpp"
+#include "app/control_bar_layout.hpp"
 
 namespace vorlenta {
 namespace {
