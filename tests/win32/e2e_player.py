@@ -175,6 +175,14 @@ class Session:
     def screenshot(self):
         return Screenshot(self.env)
 
+    def resync(self, window):
+        """After the window manager has taken a window out of full screen, Wine can keep a
+        stale idea of where its frame is, and misplace the pointer's events. Asking the manager
+        to put the window where it already is makes it tell Wine again."""
+        place = self.geometry(window)
+        self.run("xdotool", "windowmove", "--sync", str(window), str(place[0]), str(place[1]))
+        wait_for("the window to stay in place", lambda: self.geometry(window) == place)
+
     def pointer_to(self, x, y):
         self.run("xdotool", "mousemove", str(x), str(y))
 
@@ -182,9 +190,11 @@ class Session:
         self.pointer_to(x, y)
         self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1")
 
-    def key(self, x, y, keys):
-        # xdotool's keys go to the window under the pointer.
-        self.pointer_to(x, y)
+    def key(self, window, keys):
+        """Types `keys` into `window`, made active first, with the pointer over it."""
+        self.run("xdotool", "windowactivate", "--sync", str(window))
+        left, top, width, height = self.geometry(window)
+        self.pointer_to(left + width // 2, top + height // 2)
         self.run("xdotool", "key", keys)
 
 
@@ -255,8 +265,7 @@ class Scenarios:
         player = Player(self.session, self.holiday, "not-installed")
         box = wait_for("the message box", lambda: self.session.windows_named("Holiday"))[0]
         check(not self.session.windows_named("Vorlenta.*"), "the player window was shown")
-        left, top, width, height = self.session.geometry(box)
-        self.session.key(left + width // 2, top + height // 2, "Return")
+        self.session.key(box, "Return")
         status = player.wait_exit()
         check(status != 0, "the player ended with status 0 although it could not play")
         check(not os.path.exists(self.temporary_movie), "the temporary movie was left behind")
@@ -292,8 +301,8 @@ class Scenarios:
         with open(self.sample, "rb") as movie, open(
                 os.path.join(self.session.temp_folder, "Nabrix_Sample.swf"), "rb") as copy:
             check(copy.read() == movie.read(), "the temporary movie differs from the sample")
-        left, top, width, height = self.session.geometry(window)
-        self.session.key(left + width // 2, top + height // 2, "alt+F4")
+        self.wait_settled(player, window)
+        self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
 
     def long_path_outside_the_code_page(self):
@@ -315,22 +324,26 @@ class Scenarios:
                         lambda log: f'put Movie#102 = "{windows_movie}"' in log)
         with open(temporary_movie, "rb") as copy:
             check(copy.read() == self.movie, "the temporary movie differs from the appended one")
-        left, top, width, height = self.session.geometry(window)
-        self.session.key(left + width // 2, top + height // 2, "alt+F4")
+        self.wait_settled(player, window)
+        self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not os.path.exists(temporary_movie), "the temporary movie outlived the window")
 
-    def button_states(self, window, expected):
+    def button_states(self, window):
+        """Which buttons show an enabled (orange) picture."""
         left, top, width, height = self.session.geometry(window)
         shot = self.session.screenshot()
         group = left + group_left(max(width, 300))
-        states = {}
-        for name, offset in BUTTONS.items():
-            orange = shot.orange_pixels(group + offset, top + height - BAR_HEIGHT + GROUP_TOP + 4,
-                                        BUTTON_SIZE)
-            states[name] = orange > 20
-        check(states == expected, f"button states {states}, expected {expected}")
-        return shot
+        button_top = top + height - BAR_HEIGHT + GROUP_TOP + 4
+        return {name: shot.orange_pixels(group + offset, button_top, BUTTON_SIZE) > 20
+                for name, offset in BUTTONS.items()}
+
+    def wait_buttons(self, window, expected):
+        try:
+            wait_for("the buttons' states", lambda: self.button_states(window) == expected, 10)
+        except Failure:
+            raise Failure(f"button states {self.button_states(window)}, expected "
+                          f"{expected}") from None
 
     def button_centre(self, window, name):
         left, top, width, height = self.session.geometry(window)
@@ -350,13 +363,16 @@ class Scenarios:
             return first if self.button_picture(window, name) == first else None
         return wait_for(f"{name} to settle", same_twice)
 
-    def press(self, window, name):
-        """Clicks an enabled button once Wine has seen the pointer arrive, shown by Hot."""
+    def press(self, window, name, player, effect):
+        """Clicks an enabled button once Wine has seen the pointer arrive, shown by Hot, and
+        waits until the control's log shows `effect`."""
+        start = len(player.log())
         self.session.pointer_to(5, 5)
         up = self.settled_picture(window, name)
         self.session.pointer_to(*self.button_centre(window, name))
         wait_for(f"{name} to show Hot", lambda: self.button_picture(window, name) != up)
         self.session.run("xdotool", "click", "1")
+        wait_for(f"the effect of {name}", lambda: effect(player.log(), start))
 
     def content_colour(self, window):
         left, top, width, height = self.session.geometry(window)
@@ -380,11 +396,26 @@ class Scenarios:
         self.full_size_and_back(player, window)
         self.close_with_alt_f4(player, window)
 
+    def wait_settled(self, player, window):
+        """Waits until the window and the control have been still for a second: under Wine the
+        window manager may still resize a window shortly after it first appears."""
+        last = {"state": None, "since": time.monotonic()}
+
+        def still():
+            state = (self.session.geometry(window), len(player.log()))
+            if state != last["state"]:
+                last.update(state=state, since=time.monotonic())
+            return time.monotonic() - last["since"] >= 1.0
+        wait_for("the window to settle", still)
+        self.session.resync(window)
+
     def start_up(self, player):
         window = wait_for("the window Vorlenta - Holiday",
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
         movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
-        log = player.wait_log("the movie handed to the control", lambda log: movie_line in log)
+        player.wait_log("the movie handed to the control", lambda log: movie_line in log)
+        self.wait_settled(player, window)
+        log = player.log()
         check(self.session.geometry(window)[2:] == (800, 635),
               f"client area {self.session.geometry(window)[2:]}, expected 800 x 635")
         with open(self.temporary_movie, "rb") as copy:
@@ -405,7 +436,7 @@ class Scenarios:
                         lambda log: [l for l in log if l.startswith("SetObjectRects")][-1]
                         == "SetObjectRects 0,0,800x600")
         self.wait_content(window, BLUE, "the control to show")
-        self.button_states(window, {"play": False, "fullsize": True, "stop": True})
+        self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
 
         # Hot shows over an enabled button only.
         stop_up = self.settled_picture(window, "stop")
@@ -420,13 +451,10 @@ class Scenarios:
               "a disabled button reacted to the pointer")
 
     def stop_then_play(self, player, window):
-        start = len(player.log())
-        self.press(window, "stop")
-        player.wait_log("Stop and the empty movie",
-                        lambda log: lines_after(log, start, ["Stop", 'put Movie#102 = "temp.swf"',
-                                                             "window hidden"]))
+        self.press(window, "stop", player, lambda log, start: lines_after(
+            log, start, ["Stop", 'put Movie#102 = "temp.swf"', "window hidden"]))
         self.wait_content(window, WHITE, "the white backdrop after Stop")
-        self.button_states(window, {"play": True, "fullsize": False, "stop": False})
+        self.wait_buttons(window, {"play": True, "fullsize": False, "stop": False})
         # A click on a disabled button does nothing.
         before = len(player.log())
         self.session.click(*self.button_centre(window, "stop"))
@@ -434,23 +462,27 @@ class Scenarios:
         check(len(player.log()) == before, "the disabled Stop button reacted to a click")
 
         os.remove(self.temporary_movie)
-        start = len(player.log())
-        self.press(window, "play")
         movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
-        player.wait_log("the movie reloaded",
-                        lambda log: lines_after(log, start, ['put Movie#102 = "temp.swf"',
-                                                             movie_line, "window shown", "focus"]))
+        self.press(window, "play", player, lambda log, start: lines_after(
+            log, start, ['put Movie#102 = "temp.swf"', movie_line, "window shown", "focus"]))
         with open(self.temporary_movie, "rb") as copy:
             check(copy.read() == self.movie, "Play did not recreate the temporary movie")
         self.wait_content(window, BLUE, "the control to show again after Play")
-        self.button_states(window, {"play": False, "fullsize": True, "stop": True})
+        self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
 
     def full_size_and_back(self, player, window):
         # The user moves and resizes the window first; full screen must come back to that.
         self.session.run("xdotool", "windowsize", str(window), "700", "500")
         wait_for("the window resized", lambda: self.session.geometry(window)[2:] == (700, 500))
+        # Moved as a user does, by dragging the title bar: the window manager then reports the
+        # move to Wine the way it reports any other.
         before = self.session.geometry(window)
-        self.session.run("xdotool", "windowmove", str(window), "100", "80")
+        left, top, width, _ = before
+        self.session.pointer_to(left + width // 2, top - 8)
+        self.session.run("xdotool", "mousedown", "1")
+        for step in range(1, 11):
+            self.session.pointer_to(left + width // 2 - 14 * step, top - 8 - 9 * step)
+        self.session.run("xdotool", "mouseup", "1")
 
         def moved():
             now = self.session.geometry(window)
@@ -459,36 +491,34 @@ class Scenarios:
 
         for leave in ("Escape", "double-click"):
             start = len(player.log())
-            self.press(window, "fullsize")
+            self.press(window, "fullsize", player, lambda log, start: "focus" in log[start:])
             self.wait_geometry(window, (0, 0) + SCREEN, "full screen")
-            player.wait_log("the control focused in full screen",
-                            lambda log: "focus" in log[start:])
             shot = self.session.screenshot()
             check(shot.pixel(SCREEN[0] // 2, SCREEN[1] - 5) == BLUE,
                   "the control bar is still there in full screen")
             if leave == "Escape":
-                self.session.key(SCREEN[0] // 2, SCREEN[1] // 2, "Escape")
+                self.session.key(window, "Escape")
                 reached_its_window = "key down 27"
             else:
                 self.session.click(SCREEN[0] // 2, SCREEN[1] // 2, repeat=2)
                 reached_its_window = "double-click"
             self.wait_geometry(window, placed, f"the placement back after {leave}")
+            self.session.resync(window)
             # The hook only looks: the message still reaches the window it was meant for.
             player.wait_log(f"the {leave} to reach the control",
                             lambda log: reached_its_window in log[start:])
-            self.button_states(window, {"play": False, "fullsize": True, "stop": True})
+            self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
             self.wait_content(window, BLUE, f"the control after {leave}")
 
         # Escape in windowed mode leaves the window where it is.
-        left, top, width, height = placed
-        self.session.key(left + width // 2, top + height // 2, "Escape")
+        self.session.key(window, "Escape")
         time.sleep(0.5)
         check(self.session.geometry(window) == placed,
               "Escape moved the window outside full screen")
 
     def close_with_alt_f4(self, player, window):
-        left, top, width, height = self.session.geometry(window)
-        self.session.key(left + width // 2, top + height // 2, "alt+F4")
+        self.wait_settled(player, window)
+        self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the window")
         check(player.log()[-1] == "released", "the control was not let go")
@@ -533,6 +563,10 @@ def main():
         shot = os.path.abspath("e2e-failure.png")
         subprocess.run(["import", "-window", "root", shot], env=session.env, check=False)
         print(f"     screen saved as {shot}", file=sys.stderr)
+        if session.players:
+            print("     the control's log, last lines:", file=sys.stderr)
+            for line in session.players[-1].log()[-15:]:
+                print(f"       {line}", file=sys.stderr)
         return 1
     finally:
         session.close()

@@ -46,25 +46,24 @@ BitmapButton::~BitmapButton() {
     DeleteObject(disabled_);
 }
 
-// The standard button knows pressed and disabled; only the pointer's presence is ours to track.
+// The standard button knows pressed and disabled; the pointer's presence is ours to follow. The
+// leave notice is only a cue to repaint: it is lost when the button captures the mouse for a click
+// or the bar disappears under a still pointer, so the picture asks where the pointer really is.
 LRESULT CALLBACK BitmapButton::SubclassProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
     auto* self = reinterpret_cast<BitmapButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
         case WM_MOUSEMOVE:
-            if (!self->hot_) {
-                self->hot_ = true;
+            if (!self->tracking_) {
                 TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
-                TrackMouseEvent(&leave);
+                self->tracking_ = TrackMouseEvent(&leave) != FALSE;
                 InvalidateRect(window, nullptr, FALSE);
             }
             break;
         case WM_MOUSELEAVE:
-            self->hot_ = false;
+        case WM_CAPTURECHANGED:
+            self->tracking_ = false;
             InvalidateRect(window, nullptr, FALSE);
-            break;
-        case WM_ENABLE:
-            if (wParam == FALSE) self->hot_ = false;
             break;
         case WM_ERASEBKGND:
             return 1;
@@ -74,10 +73,15 @@ LRESULT CALLBACK BitmapButton::SubclassProc(HWND window, UINT message, WPARAM wP
     return CallWindowProcW(self->buttonProc_, window, message, wParam, lParam);
 }
 
+bool BitmapButton::PointerIsOver() const {
+    POINT pointer;
+    return GetCursorPos(&pointer) && WindowFromPoint(pointer) == window_;
+}
+
 HBITMAP BitmapButton::Current(UINT itemState) const {
     if ((itemState & ODS_DISABLED) != 0) return disabled_;
     if ((itemState & ODS_SELECTED) != 0) return down_;
-    if (hot_) return hotBitmap_;
+    if (PointerIsOver()) return hotBitmap_;
     return up_;
 }
 

@@ -28,11 +28,12 @@ public:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool PointerIsOver() const;
     HBITMAP Current(UINT itemState) const;
 
     HWND window_ = nullptr;
     WNDPROC buttonProc_ = nullptr;
-    bool hot_ = false;
+    bool tracking_ = false;  // a leave notice is due
     HBITMAP up_;
     HBITMAP down_;
     HBITMAP hotBitmap_;
