@@ -1,5 +1,6 @@
 #include "movie/embedded_movie.hpp"
 
+#include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/replacement_file.hpp"
@@ -20,6 +21,10 @@ std::basic_string<CharT> LastFileName(std::basic_string_view<CharT> path,
 bool ExtractEmbeddedMovie(const std::filesystem::path& sourcePath,
                           const std::filesystem::path& targetPath) {
     InputFile source(sourcePath);
+    // Even the trailing marker cannot be read from so short a file.
+    if (source.Size() < MovieMarker.size()) {
+        ThrowFileError("read", sourcePath, "the file is too short to be a player file");
+    }
     const auto movie = LocateEmbeddedMovie(source);
     if (!movie) return false;
     ReplacementFile target(targetPath, FileAccess::OwnerOnly);

@@ -65,7 +65,7 @@ TEST_F(ExtractEmbeddedMovieTest, GivesTheMovieToItsOwnerOnly) {
 }
 
 TEST_F(ExtractEmbeddedMovieTest, WithoutTheMarkerReturnsFalseAndWritesNothing) {
-    for (const auto& file : {Stub, std::vector<std::byte>{}, Bytes("QZM"), Bytes("xxxxQZMKQZ")}) {
+    for (const auto& file : {Stub, Bytes("QZMX"), Bytes("xxxxQZMKQZ")}) {
         WriteBytes(player, file);
         EXPECT_FALSE(ExtractEmbeddedMovie(player, target));
         EXPECT_THAT(dir.Names(), ElementsAre("Holiday"));
@@ -132,6 +132,16 @@ TEST_F(ExtractEmbeddedMovieTest, TheWidestSoundBlockLengthIsAccepted) {
     WriteBytes(player, file);
     EXPECT_TRUE(ExtractEmbeddedMovie(player, target));
     EXPECT_EQ(ReadBytes(target), std::vector(file.begin() + 4, file.end() - 8));
+}
+
+TEST_F(ExtractEmbeddedMovieTest, AFileTooShortForTheMarkerIsAReadErrorAndWritesNothing) {
+    for (const auto& file : {std::vector<std::byte>{}, Bytes("QZM")}) {
+        WriteBytes(player, file);
+        EXPECT_THAT([&] { ExtractEmbeddedMovie(player, target); },
+                    ::testing::ThrowsMessage<std::runtime_error>(
+                        HasSubstr("cannot read " + player.string() + ": ")));
+        EXPECT_THAT(dir.Names(), ElementsAre("Holiday"));
+    }
 }
 
 TEST_F(ExtractEmbeddedMovieTest, AMissingPlayerFileIsAnErrorNamingIt) {
