@@ -1,0 +1,86 @@
+#include "movie/movie_trailer.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace vorlenta {
+namespace {
+
+std::uint32_t ReadLittleEndian32(std::span<const std::byte> bytes) {
+    return std::to_integer<std::uint32_t>(bytes[0]) |
+           std::to_integer<std::uint32_t>(bytes[1]) << 8 |
+           std::to_integer<std::uint32_t>(bytes[2]) << 16 |
+           std::to_integer<std::uint32_t>(bytes[3]) << 24;
+}
+
+void WriteLittleEndian32(std::uint32_t value, std::span<std::byte, 4> out) {
+    for (auto& byte : out) {
+        byte = static_cast<std::byte>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+void WriteMarker(std::span<std::byte, 4> out) {
+    std::transform(MovieMarker.begin(), MovieMarker.end(), out.begin(),
+                   [](char c) { return static_cast<std::byte>(c); });
+}
+
+// The marker is read as a string that ends at its first zero byte.
+bool IsMarker(std::span<const std::byte> bytes) {
+    std::string text;
+    for (const std::byte byte : bytes) {
+        if (byte == std::byte{0}) break;
+        text += static_cast<char>(byte);
+    }
+    return text == MovieMarker;
+}
+
+[[noreturn]] void ThrowDamaged(std::string_view fileName, std::string_view reason) {
+    std::string message = "the movie appended to ";
+    message += fileName;
+    message += " is damaged: ";
+    message += reason;
+    throw std::runtime_error(message);
+}
+
+}  // namespace
+
+std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail,
+                                                 std::uint64_t fileSize,
+                                                 std::string_view fileName) {
+    const std::size_t available = std::min<std::uint64_t>({tail.size(), fileSize, 8});
+    tail = tail.last(available);
+    if (tail.size() < MovieMarker.size() || !IsMarker(tail.last(MovieMarker.size()))) {
+        return std::nullopt;
+    }
+    if (tail.size() < MovieTrailerSize) {
+        ThrowDamaged(fileName, "the file is too short to hold the movie's length");
+    }
+    const std::uint32_t blockLength = ReadLittleEndian32(tail.first(4));
+    // The block is the leading marker and at least one byte of movie, and cannot start before
+    // the file does.
+    if (blockLength < 5 || blockLength > fileSize - MovieTrailerSize) {
+        ThrowDamaged(fileName, "its length field (" + std::to_string(blockLength) +
+                                   ") does not fit a file of " + std::to_string(fileSize) +
+                                   " bytes");
+    }
+    const std::uint64_t length = blockLength - 4;
+    return MovieLocation{fileSize - MovieTrailerSize - length, length};
+}
+
+std::array<std::byte, 8> MovieLeader(std::uint32_t stubSize) {
+    std::array<std::byte, 8> leader{};
+    WriteLittleEndian32(stubSize + 4, std::span(leader).first<4>());
+    WriteMarker(std::span(leader).last<4>());
+    return leader;
+}
+
+std::array<std::byte, MovieTrailerSize> MovieTrailer(std::uint32_t movieSize) {
+    std::array<std::byte, MovieTrailerSize> trailer{};
+    WriteLittleEndian32(movieSize + 4, std::span(trailer).first<4>());
+    WriteMarker(std::span(trailer).last<4>());
+    return trailer;
+}
+
+}  // namespace vorlenta

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace vorlenta {
+
+enum class FileAccess {
+    OwnerOnly,   // read and write for the owner only (POSIX 0600)
+    Executable,  // a program: 0777 less the umask on POSIX
+};
+
+// A fresh, uniquely named file beside `target` that takes the target's place only when Commit
+// succeeds, so no reader ever sees a partly written file under the target's name. A symbolic link
+// at the target is replaced, never followed. Destroyed uncommitted, the file is removed.
+// A name beside `target` for a partly written replacement: hidden, and random so that two writers
+// never share it (process ids are reused too soon to be unique).
+std::filesystem::path PartialPathFor(const std::filesystem::path& target);
+
+class ReplacementFile {
+public:
+    ReplacementFile(const std::filesystem::path& target, FileAccess access);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    void Write(std::span<const std::byte> bytes);
+
+    // Flushes the file to disk and renames it over the target.
+    void Commit();
+
+private:
+    void Discard() noexcept;
+
+    std::filesystem::path target_;
+    std::filesystem::path partial_;
+    std::intptr_t handle_;
+    bool open_ = false;
+};
+
+}  // namespace vorlenta

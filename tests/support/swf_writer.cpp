@@ -1,0 +1,269 @@
+#include "support/swf_writer.hpp"
+
+#include <lzma.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace vorlenta::test {
+namespace {
+
+enum TagCode : std::uint16_t {
+    EndTag = 0,
+    ShowFrameTag = 1,
+    DefineShapeTag = 2,
+    SetBackgroundColorTag = 9,
+    PlaceObject2Tag = 26,
+    RemoveObject2Tag = 28,
+};
+
+class BitWriter {
+public:
+    void WriteUnsigned(std::uint64_t value, unsigned bits) {
+        for (unsigned i = bits; i-- > 0;) {
+            if (used_ == 0) bytes_.push_back(std::byte{0});
+            if ((value >> i) & 1) bytes_.back() |= std::byte{0x80} >> used_;
+            used_ = (used_ + 1) % 8;
+        }
+    }
+
+    void WriteSigned(std::int64_t value, unsigned bits) {
+        if (bits == 0 && value == 0) return;
+        if (bits < 64 && SignedBitsFor(value) > bits) {
+            throw std::invalid_argument(std::to_string(value) + " does not fit in " +
+                                        std::to_string(bits) + " bits");
+        }
+        WriteUnsigned(static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << bits) - 1), bits);
+    }
+
+    std::vector<std::byte> Take() {
+        used_ = 0;
+        return std::move(bytes_);
+    }
+
+private:
+    std::vector<std::byte> bytes_;
+    unsigned used_ = 0;
+};
+
+void Append(std::vector<std::byte>& out, std::span<const std::byte> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void AppendLittleEndian(std::vector<std::byte>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i, value >>= 8) out.push_back(static_cast<std::byte>(value));
+}
+
+void AppendRgb(std::vector<std::byte>& out, Rgb color) {
+    out.push_back(std::byte{color.red});
+    out.push_back(std::byte{color.green});
+    out.push_back(std::byte{color.blue});
+}
+
+std::vector<std::byte> EncodeTranslation(std::int32_t x, std::int32_t y) {
+    BitWriter bits;
+    bits.WriteUnsigned(0, 1);  // no scale
+    bits.WriteUnsigned(0, 1);  // no rotation
+    const unsigned count = std::max(SignedBitsFor(x), SignedBitsFor(y));
+    bits.WriteUnsigned(count, 5);
+    bits.WriteSigned(x, count);
+    bits.WriteSigned(y, count);
+    return bits.Take();
+}
+
+void WriteStraightEdge(BitWriter& bits, bool vertical, std::int32_t delta) {
+    const unsigned count = std::max(2u, SignedBitsFor(delta));
+    bits.WriteUnsigned(1, 1);  // edge record
+    bits.WriteUnsigned(1, 1);  // straight
+    bits.WriteUnsigned(count - 2, 4);
+    bits.WriteUnsigned(0, 1);  // not a general line
+    bits.WriteUnsigned(vertical ? 1 : 0, 1);
+    bits.WriteSigned(delta, count);
+}
+
+std::vector<std::byte> Deflate(std::span<const std::byte> data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::vector<std::byte> out(size);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("zlib compression failed");
+    }
+    out.resize(size);
+    return out;
+}
+
+// The .lzma ("alone") format: 5 property bytes, an 8-byte size, then the LZMA data.
+std::vector<std::byte> LzmaAlone(std::span<const std::byte> data) {
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_alone_encoder(&stream, &options) != LZMA_OK) {
+        throw std::runtime_error("LZMA encoder set-up failed");
+    }
+    std::vector<std::byte> out(data.size() + data.size() / 2 + 1024);
+    stream.next_in = reinterpret_cast<const uint8_t*>(data.data());
+    stream.avail_in = data.size();
+    stream.next_out = reinterpret_cast<uint8_t*>(out.data());
+    stream.avail_out = out.size();
+    const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    lzma_end(&stream);
+    if (result != LZMA_STREAM_END) throw std::runtime_error("LZMA compression failed");
+    return out;
+}
+
+}  // namespace
+
+unsigned SignedBitsFor(std::int64_t value) {
+    unsigned bits = 1;
+    while (value < -(std::int64_t{1} << (bits - 1)) || value >= (std::int64_t{1} << (bits - 1))) {
+        ++bits;
+    }
+    return bits;
+}
+
+unsigned RectBitsFor(const Rect& rect) {
+    return std::max({SignedBitsFor(rect.xMin), SignedBitsFor(rect.xMax), SignedBitsFor(rect.yMin),
+                     SignedBitsFor(rect.yMax)});
+}
+
+std::vector<std::byte> EncodeRect(const Rect& rect, unsigned bits) {
+    if (bits > 31) throw std::invalid_argument("a RECT holds at most 31 bits a field");
+    BitWriter writer;
+    writer.WriteUnsigned(bits, 5);
+    for (const std::int32_t field : {rect.xMin, rect.xMax, rect.yMin, rect.yMax}) {
+        writer.WriteSigned(field, bits);
+    }
+    return writer.Take();
+}
+
+SwfWriter::SwfWriter(const Header& header) : version_(header.version) {
+    Append(body_, EncodeRect(header.frame, header.rectBits.value_or(RectBitsFor(header.frame))));
+    AppendLittleEndian(body_, header.frameRate, 2);
+    AppendLittleEndian(body_, header.frameCount, 2);
+}
+
+SwfWriter& SwfWriter::Tag(std::uint16_t code, std::span<const std::byte> body) {
+    // Short tags keep their length in the code's low 6 bits; 0x3F says a 32-bit length follows.
+    if (body.size() < 0x3F) {
+        AppendLittleEndian(body_, code << 6 | static_cast<std::uint32_t>(body.size()), 2);
+    } else {
+        AppendLittleEndian(body_, code << 6 | 0x3F, 2);
+        AppendLittleEndian(body_, static_cast<std::uint32_t>(body.size()), 4);
+    }
+    Append(body_, body);
+    return *this;
+}
+
+SwfWriter& SwfWriter::SetBackgroundColor(Rgb color) {
+    std::vector<std::byte> body;
+    AppendRgb(body, color);
+    return Tag(SetBackgroundColorTag, body);
+}
+
+SwfWriter& SwfWriter::DefineRectangleShape(std::uint16_t shapeId, const Rect& bounds, Rgb fill) {
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, shapeId, 2);
+    Append(body, EncodeRect(bounds, RectBitsFor(bounds)));
+    body.push_back(std::byte{1});  // one fill style
+    body.push_back(std::byte{0});  // solid
+    AppendRgb(body, fill);
+    body.push_back(std::byte{0});  // no line styles
+
+    BitWriter shape;
+    shape.WriteUnsigned(1, 4);  // fill style index bits
+    shape.WriteUnsigned(0, 4);  // line style index bits
+    // Style change: move to the top-left corner and fill with style 1.
+    shape.WriteUnsigned(0, 1);
+    shape.WriteUnsigned(0b00101, 5);
+    const unsigned moveBits = std::max(SignedBitsFor(bounds.xMin), SignedBitsFor(bounds.yMin));
+    shape.WriteUnsigned(moveBits, 5);
+    shape.WriteSigned(bounds.xMin, moveBits);
+    shape.WriteSigned(bounds.yMin, moveBits);
+    shape.WriteUnsigned(1, 1);
+    const std::int32_t width = bounds.xMax - bounds.xMin;
+    const std::int32_t height = bounds.yMax - bounds.yMin;
+    WriteStraightEdge(shape, false, width);
+    WriteStraightEdge(shape, true, height);
+    WriteStraightEdge(shape, false, -width);
+    WriteStraightEdge(shape, true, -height);
+    shape.WriteUnsigned(0, 6);  // end of shape
+    Append(body, shape.Take());
+    return Tag(DefineShapeTag, body);
+}
+
+SwfWriter& SwfWriter::PlaceObject(std::uint16_t shapeId, std::uint16_t depth, std::int32_t x,
+                                  std::int32_t y) {
+    std::vector<std::byte> body{std::byte{0x06}};  // has matrix, has character
+    AppendLittleEndian(body, depth, 2);
+    AppendLittleEndian(body, shapeId, 2);
+    Append(body, EncodeTranslation(x, y));
+    return Tag(PlaceObject2Tag, body);
+}
+
+SwfWriter& SwfWriter::MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y) {
+    std::vector<std::byte> body{std::byte{0x05}};  // has matrix, move
+    AppendLittleEndian(body, depth, 2);
+    Append(body, EncodeTranslation(x, y));
+    return Tag(PlaceObject2Tag, body);
+}
+
+SwfWriter& SwfWriter::RemoveObject(std::uint16_t depth) {
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, depth, 2);
+    return Tag(RemoveObject2Tag, body);
+}
+
+SwfWriter& SwfWriter::ShowFrame() {
+    return Tag(ShowFrameTag, {});
+}
+
+SwfWriter& SwfWriter::End() {
+    return Tag(EndTag, {});
+}
+
+std::vector<std::byte> SwfWriter::Finish(Compression compression) const {
+    static constexpr char signatures[][4] = {"FWS", "CWS", "ZWS"};
+    std::vector<std::byte> file;
+    for (int i = 0; i < 3; ++i) {
+        file.push_back(static_cast<std::byte>(signatures[static_cast<int>(compression)][i]));
+    }
+    file.push_back(static_cast<std::byte>(version_));
+    AppendLittleEndian(file, static_cast<std::uint32_t>(8 + body_.size()), 4);
+    switch (compression) {
+        case Compression::None:
+            Append(file, body_);
+            break;
+        case Compression::Zlib:
+            Append(file, Deflate(body_));
+            break;
+        case Compression::Lzma: {
+            // ZWS keeps the LZMA properties but not the .lzma size field, and adds the length
+            // of the LZMA data.
+            const std::vector<std::byte> alone = LzmaAlone(body_);
+            const auto data = std::span(alone).subspan(13);
+            AppendLittleEndian(file, static_cast<std::uint32_t>(data.size()), 4);
+            Append(file, std::span(alone).first(5));
+            Append(file, data);
+            break;
+        }
+    }
+    return file;
+}
+
+std::vector<std::byte> MinimalMovie(const Rect& frame, Compression compression,
+                                    std::optional<unsigned> rectBits) {
+    SwfWriter::Header header;
+    header.frame = frame;
+    header.rectBits = rectBits;
+    return SwfWriter(header)
+        .SetBackgroundColor({255, 255, 255})
+        .ShowFrame()
+        .End()
+        .Finish(compression);
+}
+
+}  // namespace vorlenta::test

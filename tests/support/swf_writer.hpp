@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vorlenta::test {
+
+enum class Compression {
+    None,  // "FWS"
+    Zlib,  // "CWS"
+    Lzma,  // "ZWS"
+};
+
+struct Rect {
+    std::int32_t xMin = 0;
+    std::int32_t xMax = 0;
+    std::int32_t yMin = 0;
+    std::int32_t yMax = 0;
+};
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
+// The fewest bits that hold `value` as a two's complement number (at least 1).
+unsigned SignedBitsFor(std::int64_t value);
+
+// The smallest Nbits that holds every field of `rect`.
+unsigned RectBitsFor(const Rect& rect);
+
+// A RECT with the given Nbits; throws std::invalid_argument when a field does not fit.
+std::vector<std::byte> EncodeRect(const Rect& rect, unsigned bits);
+
+// Writes SWF movies tag by tag: enough to make test fixtures and a sample movie that plays.
+class SwfWriter {
+public:
+    struct Header {
+        int version = 10;
+        Rect frame{0, 11000, 0, 8000};
+        std::uint16_t frameRate = 24 << 8;  // 8.8 fixed point
+        std::uint16_t frameCount = 1;
+        std::optional<unsigned> rectBits;  // the smallest that fits when not given
+    };
+
+    explicit SwfWriter(const Header& header);
+
+    SwfWriter& Tag(std::uint16_t code, std::span<const std::byte> body);
+    SwfWriter& SetBackgroundColor(Rgb color);
+    // A shape that is one solid-filled rectangle; `bounds` in twips relative to its origin.
+    SwfWriter& DefineRectangleShape(std::uint16_t shapeId, const Rect& bounds, Rgb fill);
+    SwfWriter& PlaceObject(std::uint16_t shapeId, std::uint16_t depth, std::int32_t x,
+                           std::int32_t y);
+    SwfWriter& MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y);
+    SwfWriter& RemoveObject(std::uint16_t depth);
+    SwfWriter& ShowFrame();
+    SwfWriter& End();
+
+    // The whole file: the 8-byte header, then the body as written so far, compressed as asked.
+    std::vector<std::byte> Finish(Compression compression) const;
+
+private:
+    int version_;
+    std::vector<std::byte> body_;
+};
+
+// A movie of one empty frame with the given stage.
+std::vector<std::byte> MinimalMovie(const Rect& frame, Compression compression,
+                                    std::optional<unsigned> rectBits = std::nullopt);
+
+}  // namespace vorlenta::test
