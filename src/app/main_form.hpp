@@ -45,6 +45,7 @@ private:
     std::int32_t FSavedButtonsTop = 0;
     bool FFullScreen = false;
     std::filesystem::path FMoviePath;
+    bool FTerminating = false;  // FormCreate found no movie and asked the application to end
 };
 
 }  // namespace vorlenta

@@ -34,6 +34,7 @@ public:
 
     virtual void SetCaption(const std::string& utf8Caption) = 0;
     virtual ClientSize GetClientSize() const = 0;
+    // The form's minimum outer height of 240 pixels still applies to the size asked for.
     virtual void SetClientSize(ClientSize size) = 0;
 
     virtual WindowBounds Bounds() const = 0;

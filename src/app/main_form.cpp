@@ -1,0 +1,187 @@
+#include "app/main_form.hpp"
+
+#include <string>
+#include <system_error>
+
+#include "app/event_dispatch.hpp"
+#include "app/exit_status.hpp"
+#include "app/oversize_clamp.hpp"
+#include "movie/embedded_movie.hpp"
+#include "movie/stage_probe.hpp"
+#include "movie/window_fit.hpp"
+
+namespace vorlenta {
+namespace {
+
+// Where the form resource puts the button group: 3 in the laid-out bar, 4 when the bar comes back
+// from full screen.
+constexpr int ButtonGroupTopAtStart = 3;
+constexpr int ButtonGroupTopAfterFullScreen = 4;
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+bool LeavesFullScreen(const QueuedMessage& message) {
+    switch (message.kind) {
+        case MessageKind::KeyDown:
+        case MessageKind::KeyUp:
+            return message.virtualKey == VirtualKeyEscape;
+        case MessageKind::LeftButtonDoubleClick:
+            return true;
+        case MessageKind::Other:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(MainWindow& window, PlaybackControl& ShockwaveFlash1, const Platform& platform)
+    : window_(window), ShockwaveFlash1(ShockwaveFlash1), platform_(platform) {}
+
+bool TMainForm::Start() {
+    if (!DispatchEvent(window_, [this] { FormCreate(); })) {
+        // The message has been shown; a half-made window is never shown and its copy of the
+        // movie does not outlive it.
+        if (!FMoviePath.empty()) {
+            DeleteTemporaryMovie(FMoviePath);
+        }
+        window_.Terminate(StartFailureExitStatus);
+        return false;
+    }
+    return !FTerminating;
+}
+
+void TMainForm::FormCreate() {
+    FFullScreen = false;
+    window_.InstallMessageHook();
+
+    const std::filesystem::path temporaryFolder = platform_.TemporaryFolder();
+    const std::filesystem::path programPath = platform_.ProgramPath();
+    const std::filesystem::path baseName = MovieBaseName(programPath);
+    FMoviePath = TemporaryMoviePath(temporaryFolder, baseName);
+
+    if (!ExtractEmbeddedMovie(programPath, FMoviePath)) {
+        FTerminating = true;
+        window_.Terminate(NoMovieExitStatus);
+        return;
+    }
+
+    window_.EnableDoubleBuffering();
+    const MovieHeader header = ProbeMovieHeader(FMoviePath);
+
+    window_.SetBarHeight(ControlBarHeight);
+    window_.SetButtonGroupTop(ButtonGroupTopAtStart);
+    window_.EnableBarDoubleBuffering();
+
+    const WindowBounds bounds = window_.Bounds();
+    const ClientSize client = window_.GetClientSize();
+    const WindowFrame frame{bounds.width - client.width, bounds.height - client.height};
+    window_.SetClientSize(
+        ClampClientToWorkArea(FitClientToStage(header), frame, window_.WorkArea()));
+
+    window_.SetCaption("Vorlenta - " + Utf8(baseName));
+    ShockwaveFlash1.SetMovie(FMoviePath);
+
+    window_.SetButtonEnabled(BarButton::Play, false);
+    window_.SetButtonEnabled(BarButton::Stop, true);
+    window_.SetButtonEnabled(BarButton::FullSize, true);
+}
+
+void TMainForm::FormResize() {
+    window_.EnableDoubleBuffering();
+    // Re-showing the control makes it repaint at its new size and take the keys again.
+    if (window_.IsShowing() && ShockwaveFlash1.IsVisible()) {
+        ShockwaveFlash1.SetVisible(false);
+        ShockwaveFlash1.SetVisible(true);
+        ShockwaveFlash1.Focus();
+    }
+}
+
+void TMainForm::FormDestroy() {
+    DeleteTemporaryMovie(FMoviePath);
+}
+
+void TMainForm::btnPlayClick() {
+    std::error_code ignored;
+    if (!std::filesystem::exists(FMoviePath, ignored) &&
+        !ExtractEmbeddedMovie(platform_.ProgramPath(), FMoviePath)) {
+        return;
+    }
+
+    // The same path again would not reload: the detour through the empty movie makes the
+    // control start from the first frame.
+    ShockwaveFlash1.SetMovie(EmptyMovie);
+    ShockwaveFlash1.SetMovie(FMoviePath);
+    ShockwaveFlash1.SetVisible(true);
+    FormResize();
+
+    window_.SetButtonEnabled(BarButton::Stop, true);
+    window_.SetButtonEnabled(BarButton::FullSize, true);
+    window_.SetButtonEnabled(BarButton::Play, false);
+}
+
+void TMainForm::btnStopClick() {
+    ShockwaveFlash1.Stop();
+    ShockwaveFlash1.SetMovie(EmptyMovie);
+
+    window_.SetButtonEnabled(BarButton::Play, true);
+    window_.SetButtonEnabled(BarButton::FullSize, false);
+    window_.SetButtonEnabled(BarButton::Stop, false);
+
+    ShockwaveFlash1.SetVisible(false);
+}
+
+void TMainForm::btnFullsizeClick() {
+    FFullScreen = true;
+    window_.EnableDoubleBuffering();
+
+    const WindowBounds bounds = window_.Bounds();
+    FSavedTop = bounds.top;
+    FSavedLeft = bounds.left;
+    FSavedHeight = bounds.height;
+    FSavedWidth = bounds.width;
+    FSavedBarHeight = window_.BarHeight();
+    FSavedButtonsTop = window_.ButtonGroupTop();
+
+    window_.SetWindowState(WindowState::Maximized);
+    FormResize();
+    window_.SetBarHeight(0);
+    window_.SetBorderStyle(BorderStyle::None);
+
+    ShockwaveFlash1.SetVisible(false);
+    ShockwaveFlash1.SetVisible(true);
+    ShockwaveFlash1.Focus();
+}
+
+// Handled stays as it came: the Escape key or double-click that ends full screen still reaches
+// its window.
+void TMainForm::MyOnMessage(const QueuedMessage& message, bool& /*Handled*/) {
+    if (!FFullScreen || !LeavesFullScreen(message)) {
+        return;
+    }
+
+    window_.SetBarHeight(ControlBarHeight);
+    window_.SetButtonGroupTop(ButtonGroupTopAfterFullScreen);
+    window_.SetWindowState(WindowState::Normal);
+
+    window_.SetTop(FSavedTop);
+    window_.SetLeft(FSavedLeft);
+    window_.SetHeight(FSavedHeight);
+    window_.SetWidth(FSavedWidth);
+    window_.SetBarHeight(FSavedBarHeight);
+    window_.SetButtonGroupTop(FSavedButtonsTop);
+    window_.SetBorderStyle(BorderStyle::Sizeable);
+
+    FormResize();
+    window_.EnableDoubleBuffering();
+
+    ShockwaveFlash1.SetVisible(false);
+    ShockwaveFlash1.SetVisible(true);
+    ShockwaveFlash1.Focus();
+    FFullScreen = false;
+}
+
+}  // namespace vorlenta

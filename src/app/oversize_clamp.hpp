@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/main_window.hpp"
+#include "movie/window_fit.hpp"
+
+namespace vorlenta {
+
+// What the border and the caption add to the client area: outer size less client size.
+struct WindowFrame {
+    int width = 0;
+    int height = 0;
+};
+
+// The fitted client area when the whole window fits the work area; otherwise the largest client
+// area that does, with the movie area above the control bar keeping the stage's aspect ratio (the
+// control scales the movie to it).
+ClientSize ClampClientToWorkArea(ClientSize fitted, WindowFrame frame, ScreenRect workArea);
+
+}  // namespace vorlenta

@@ -1,0 +1,386 @@
+#include "app/main_form.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/event_dispatch.hpp"
+#include "app/exit_status.hpp"
+#include "call_log.hpp"
+#include "fake_main_window.hpp"
+#include "fake_platform.hpp"
+#include "fake_playback_control.hpp"
+#include "player_file.hpp"
+#include "scratch_folder.hpp"
+
+namespace vorlenta::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+constexpr StageRect HolidayStage{0, 16000, 0, 12000};
+
+class MainFormTest : public testing::Test {
+protected:
+    void SetUp() override { fs::create_directory(scratch.path() / "temp"); }
+
+    // Starts the player on the given file and shows its window, as a front end does.
+    void StartShown(const std::string& playerFile) {
+        WriteFile(programPath, playerFile);
+        ASSERT_TRUE(form.Start());
+        window.showing = true;
+        log.calls.clear();
+    }
+
+    std::string SetMovieCall(const fs::path& movie) const {
+        return "control.SetMovie " + movie.string();
+    }
+
+    void ExpectPlaying() const {
+        EXPECT_FALSE(window.IsButtonEnabled(BarButton::Play));
+        EXPECT_TRUE(window.IsButtonEnabled(BarButton::Stop));
+        EXPECT_TRUE(window.IsButtonEnabled(BarButton::FullSize));
+        EXPECT_TRUE(control.visible);
+        EXPECT_EQ(control.movie, moviePath);
+    }
+
+    void ExpectStopped() const {
+        EXPECT_TRUE(window.IsButtonEnabled(BarButton::Play));
+        EXPECT_FALSE(window.IsButtonEnabled(BarButton::Stop));
+        EXPECT_FALSE(window.IsButtonEnabled(BarButton::FullSize));
+        EXPECT_FALSE(control.visible);
+        EXPECT_EQ(control.movie, EmptyMovie);
+    }
+
+    // The three calls by which the control repaints at its size and takes the keys.
+    static std::vector<std::string> Reshow() {
+        return {"control.SetVisible false", "control.SetVisible true", "control.Focus"};
+    }
+
+    ScratchFolder scratch;
+    // The program carries no extension, as on the POSIX platform the tests run on; the temporary
+    // folder ends in a separator, as the system's own answer does.
+    const fs::path programPath = scratch.path() / "Holiday";
+    const fs::path temporaryFolder = scratch.path() / "temp" / "";
+    const fs::path moviePath = scratch.path() / "temp" / "Nabrix_Holiday.swf";
+
+    CallLog log;
+    FakeMainWindow window{log};
+    FakePlaybackControl control{log};
+    FakePlatform platform{log, programPath, temporaryFolder};
+    TMainForm form{window, control, platform};
+};
+
+std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(MainFormTest, HolidayStartsPlayingInAWindowFittedToItsStage) {
+    const std::string movie = CompressedMovie(HolidayStage);
+    WriteFile(programPath, PlayerFile(movie));
+
+    ASSERT_TRUE(form.Start());
+
+    EXPECT_THAT(
+        log.calls,
+        ElementsAre("window.InstallMessageHook", "platform.TemporaryFolder", "platform.ProgramPath",
+                    "window.EnableDoubleBuffering", "window.SetBarHeight 35",
+                    "window.SetButtonGroupTop 3", "window.EnableBarDoubleBuffering",
+                    "window.SetClientSize 800x635", "window.SetCaption Vorlenta - Holiday",
+                    SetMovieCall(moviePath), "window.SetButtonEnabled Play false",
+                    "window.SetButtonEnabled Stop true", "window.SetButtonEnabled FullSize true"));
+    EXPECT_EQ(form.MoviePath(), moviePath);
+    EXPECT_EQ(ReadFile(moviePath), movie);
+    EXPECT_EQ(window.GetClientSize(), (ClientSize{800, 635}));
+    EXPECT_EQ(window.caption, "Vorlenta - Holiday");
+    EXPECT_FALSE(form.IsFullScreen());
+    EXPECT_FALSE(window.exitStatus);
+    EXPECT_THAT(window.errors, IsEmpty());
+    ExpectPlaying();
+}
+
+TEST_F(MainFormTest, PlayerFileWithoutMovieEndsSilentlyWithoutWindowOrTemporaryMovie) {
+    WriteFile(programPath, PlayerFileWithoutMovie());
+
+    EXPECT_FALSE(form.Start());
+
+    EXPECT_THAT(log.calls, ElementsAre("window.InstallMessageHook", "platform.TemporaryFolder",
+                                       "platform.ProgramPath",
+                                       "window.Terminate " + std::to_string(NoMovieExitStatus)));
+    EXPECT_EQ(window.exitStatus, NoMovieExitStatus);
+    EXPECT_NE(NoMovieExitStatus, 0);
+    EXPECT_FALSE(fs::exists(moviePath));
+}
+
+TEST_F(MainFormTest, FormDestroyDeletesTheTemporaryMovie) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    ASSERT_TRUE(fs::exists(moviePath));
+
+    form.FormDestroy();
+
+    EXPECT_FALSE(fs::exists(moviePath));
+}
+
+struct StartFailure {
+    const char* name;
+    std::string playerFile;
+    bool controlFails;
+};
+void PrintTo(const StartFailure& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class MainFormStartFailureTest : public MainFormTest,
+                                 public testing::WithParamInterface<StartFailure> {};
+
+TEST_P(MainFormStartFailureTest, ShowsOneMessageLeavesNothingBehindAndEndsWithFailure) {
+    WriteFile(programPath, GetParam().playerFile);
+    if (GetParam().controlFails) control.setMovieFailure = "The movie could not be loaded.";
+
+    EXPECT_FALSE(form.Start());
+
+    ASSERT_EQ(window.errors.size(), 1u);
+    EXPECT_FALSE(window.errors.front().empty());
+    EXPECT_EQ(window.exitStatus, StartFailureExitStatus);
+    EXPECT_NE(StartFailureExitStatus, 0);
+    EXPECT_NE(StartFailureExitStatus, NoMovieExitStatus);
+    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_EQ(log.calls.back(), "window.Terminate " + std::to_string(StartFailureExitStatus));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainFormStartFailureTest,
+    testing::Values(StartFailure{"DamagedTrailer", PlayerFileWithDamagedTrailer(), false},
+                    StartFailure{"DamagedMovieHeader", PlayerFile(DamagedCompressedMovie()), false},
+                    StartFailure{"ControlFails", PlayerFile(UncompressedMovie(HolidayStage)),
+                                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, StopThenPlayReloadsTheMovieFromItsFirstFrame) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+
+    form.btnStopClick();
+    EXPECT_THAT(
+        log.calls,
+        ElementsAre("control.Stop", SetMovieCall(EmptyMovie), "window.SetButtonEnabled Play true",
+                    "window.SetButtonEnabled FullSize false", "window.SetButtonEnabled Stop false",
+                    "control.SetVisible false"));
+    ExpectStopped();
+    EXPECT_TRUE(fs::exists(moviePath));
+
+    log.calls.clear();
+    form.btnPlayClick();
+    EXPECT_THAT(log.calls,
+                ElementsAreArray(Concat(
+                    {{SetMovieCall(EmptyMovie), SetMovieCall(moviePath), "control.SetVisible true",
+                      "window.EnableDoubleBuffering"},
+                     Reshow(),
+                     {"window.SetButtonEnabled Stop true", "window.SetButtonEnabled FullSize true",
+                      "window.SetButtonEnabled Play false"}})));
+    ExpectPlaying();
+    EXPECT_TRUE(control.focused);
+}
+
+TEST_F(MainFormTest, PlayRecreatesADeletedTemporaryMovieFromThePlayerFile) {
+    const std::string movie = UncompressedMovie(HolidayStage);
+    StartShown(PlayerFile(movie));
+    form.btnStopClick();
+    fs::remove(moviePath);
+    log.calls.clear();
+
+    form.btnPlayClick();
+
+    EXPECT_EQ(log.calls.front(), "platform.ProgramPath");
+    EXPECT_EQ(ReadFile(moviePath), movie);
+    ExpectPlaying();
+}
+
+TEST_F(MainFormTest, PlayDoesNothingWhenThePlayerFileNoLongerCarriesAMovie) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    form.btnStopClick();
+    fs::remove(moviePath);
+    WriteFile(programPath, PlayerFileWithoutMovie());
+    log.calls.clear();
+
+    form.btnPlayClick();
+
+    EXPECT_THAT(log.calls, ElementsAre("platform.ProgramPath"));
+    EXPECT_FALSE(fs::exists(moviePath));
+    ExpectStopped();
+}
+
+TEST_F(MainFormTest, ResizeReshowsAndFocusesAVisibleControl) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+
+    form.FormResize();
+
+    EXPECT_THAT(log.calls, ElementsAreArray(Concat({{"window.EnableDoubleBuffering"}, Reshow()})));
+    EXPECT_TRUE(control.visible);
+    EXPECT_TRUE(control.focused);
+}
+
+TEST_F(MainFormTest, ResizeAfterStopLeavesTheControlHidden) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    form.btnStopClick();
+    log.calls.clear();
+
+    form.FormResize();
+
+    EXPECT_THAT(log.calls, ElementsAre("window.EnableDoubleBuffering"));
+    ExpectStopped();
+}
+
+struct LeavingMessage {
+    const char* name;
+    QueuedMessage message;
+};
+void PrintTo(const LeavingMessage& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class MainFormFullScreenTest : public MainFormTest,
+                               public testing::WithParamInterface<LeavingMessage> {};
+
+TEST_P(MainFormFullScreenTest, LeavingRestoresThePlacementTheUserHadMadeAndKeepsPlaying) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    // The user moves and resizes the window before going full screen.
+    const WindowBounds userPlacement{57, 83, 501, 713};
+    window.bounds = userPlacement;
+
+    form.btnFullsizeClick();
+    EXPECT_THAT(
+        log.calls,
+        ElementsAreArray(Concat({{"window.EnableDoubleBuffering", "window.SetWindowState Maximized",
+                                  "window.EnableDoubleBuffering"},
+                                 Reshow(),
+                                 {"window.SetBarHeight 0", "window.SetBorderStyle None"},
+                                 Reshow()})));
+    EXPECT_TRUE(form.IsFullScreen());
+    EXPECT_EQ(window.state, WindowState::Maximized);
+    EXPECT_EQ(window.border, BorderStyle::None);
+    EXPECT_EQ(window.barHeight, 0);
+
+    log.calls.clear();
+    bool handled = false;
+    form.MyOnMessage(GetParam().message, handled);
+
+    EXPECT_FALSE(handled);
+    EXPECT_THAT(log.calls, ElementsAreArray(Concat(
+                               {{"window.SetBarHeight 35", "window.SetButtonGroupTop 4",
+                                 "window.SetWindowState Normal", "window.SetTop 57",
+                                 "window.SetLeft 83", "window.SetHeight 501", "window.SetWidth 713",
+                                 "window.SetBarHeight 35", "window.SetButtonGroupTop 3",
+                                 "window.SetBorderStyle Sizeable", "window.EnableDoubleBuffering"},
+                                Reshow(),
+                                {"window.EnableDoubleBuffering"},
+                                Reshow()})));
+    EXPECT_FALSE(form.IsFullScreen());
+    EXPECT_EQ(window.bounds, userPlacement);
+    EXPECT_EQ(window.state, WindowState::Normal);
+    EXPECT_EQ(window.border, BorderStyle::Sizeable);
+    EXPECT_EQ(window.barHeight, 35);
+    EXPECT_EQ(window.buttonGroupTop, 3);
+    EXPECT_TRUE(control.focused);
+    ExpectPlaying();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MainFormFullScreenTest,
+    testing::Values(LeavingMessage{"EscapeKeyDown", {MessageKind::KeyDown, VirtualKeyEscape}},
+                    LeavingMessage{"EscapeKeyUp", {MessageKind::KeyUp, VirtualKeyEscape}},
+                    LeavingMessage{"LeftButtonDoubleClick",
+                                   {MessageKind::LeftButtonDoubleClick, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, HookIsInertInWindowedModeAndForOtherMessages) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    const std::vector<QueuedMessage> leaving{{MessageKind::KeyDown, VirtualKeyEscape},
+                                             {MessageKind::KeyUp, VirtualKeyEscape},
+                                             {MessageKind::LeftButtonDoubleClick, 0}};
+    const std::vector<QueuedMessage> others{{MessageKind::KeyDown, 0x0D},
+                                            {MessageKind::KeyUp, 0x41},
+                                            {MessageKind::Other, VirtualKeyEscape},
+                                            {MessageKind::Other, 0}};
+    const auto deliver = [&](const std::vector<QueuedMessage>& messages) {
+        for (const QueuedMessage& message : messages) {
+            bool handled = false;
+            form.MyOnMessage(message, handled);
+            EXPECT_FALSE(handled);
+        }
+    };
+    const WindowBounds userPlacement{40, 60, 600, 820};
+    window.bounds = userPlacement;
+
+    deliver(leaving);
+    deliver(others);
+    EXPECT_THAT(log.calls, IsEmpty());
+
+    form.btnFullsizeClick();
+    log.calls.clear();
+    deliver(others);
+    EXPECT_THAT(log.calls, IsEmpty());
+    EXPECT_TRUE(form.IsFullScreen());
+
+    // The key-down leaves full screen; its key-up, and everything after, find a window already
+    // where the user put it.
+    deliver({leaving.front()});
+    log.calls.clear();
+    window.bounds = userPlacement;
+    deliver(leaving);
+    EXPECT_THAT(log.calls, IsEmpty());
+    EXPECT_EQ(window.bounds, userPlacement);
+}
+
+TEST_F(MainFormTest, FailingStopShowsOneMessageAndStaysPlaying) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    control.stopFailure = "The movie could not be stopped.";
+
+    EXPECT_FALSE(DispatchEvent(window, [&] { form.btnStopClick(); }));
+
+    EXPECT_THAT(window.errors, ElementsAre("The movie could not be stopped."));
+    ExpectPlaying();
+
+    control.stopFailure.reset();
+    EXPECT_TRUE(DispatchEvent(window, [&] { form.btnStopClick(); }));
+    EXPECT_EQ(window.errors.size(), 1u);
+    ExpectStopped();
+}
+
+TEST_F(MainFormTest, FailingReextractionShowsOneMessageAndStaysStopped) {
+    StartShown(PlayerFile(UncompressedMovie(HolidayStage)));
+    form.btnStopClick();
+    fs::remove(moviePath);
+    WriteFile(programPath, PlayerFileWithDamagedTrailer());
+
+    EXPECT_FALSE(DispatchEvent(window, [&] { form.btnPlayClick(); }));
+
+    EXPECT_EQ(window.errors.size(), 1u);
+    ExpectStopped();
+    EXPECT_FALSE(fs::exists(moviePath));
+}
+
+TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {
+    // 2000 x 1500 pixels on a 1024 x 768 work area whose height runs out first.
+    window.workArea = {0, 0, 1024, 768};
+
+    StartShown(PlayerFile(UncompressedMovie({0, 40000, 0, 30000})));
+
+    const ClientSize client = window.GetClientSize();
+    EXPECT_EQ(client, (ClientSize{925, 729}));
+    EXPECT_LE(window.bounds.width, window.workArea.width);
+    EXPECT_LE(window.bounds.height, window.workArea.height);
+    EXPECT_NEAR(double(client.width) / (client.height - ControlBarHeight), 2000.0 / 1500.0, 0.01);
+}
+
+}  // namespace
+}  // namespace vorlenta::test
