@@ -1,0 +1,80 @@
+// The Linux player stub: the movie appended to this program plays in a GTK window through the
+// Ruffle engine in a WebKitGTK view.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/gtk/gtk_main_window.hpp"
+#include "app/gtk/linux_platform.hpp"
+#include "app/main_form.hpp"
+#include "flash/ruffle_control.hpp"
+
+// The generated header of the embedded files declares plain C functions.
+extern "C" {
+#include "vorlenta_resources.h"
+}
+
+namespace {
+
+// A status of its own, so that a script can tell a failed engine from other ends.
+constexpr int EngineFailedStatus = 3;
+
+gboolean CloseOnSignal(gpointer window) {
+    static_cast<vorlenta::GtkMainWindow*>(window)->Close();
+    return G_SOURCE_CONTINUE;
+}
+
+int Run() {
+    vorlenta::GtkMainWindow* shownWindow = nullptr;
+    // The engine starts first: its processes come up while the movie is extracted.
+    vorlenta::RuffleControl flash([&shownWindow](const std::string& message) {
+        std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
+        if (shownWindow != nullptr) {
+            shownWindow->ShowError(message);
+            shownWindow->Terminate(EngineFailedStatus);
+            shownWindow->Close();
+        }
+    });
+    vorlenta::GtkMainWindow window(flash.Widget());
+    const vorlenta::LinuxPlatform platform;
+    vorlenta::TMainForm form(window, flash, platform);
+    window.Attach(form);
+    shownWindow = &window;
+
+    // A Linux user ends a program with these and expects it to clean up as closing does.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal, &CloseOnSignal, &window);
+    }
+
+    if (!form.Start()) {
+        return window.ExitStatus();
+    }
+    window.Show();
+    window.RunLoop();
+    return window.ExitStatus();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!gtk_init_check(&argc, &argv)) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "vorlenta-player: cannot open the display %s: the player needs a "
+                     "graphical session\n",
+                     display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+        return 1;
+    }
+    vorlenta_resources_register_resource();
+    try {
+        return Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorlenta-player: %s\n", error.what());
+        return 1;
+    }
+}
