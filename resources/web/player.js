@@ -72,6 +72,11 @@
         }
     }
 
-    window.vorlenta = { load, clear, stop, focus };
+    // A hidden page shows nothing, so the backdrop behind the view is seen.
+    function show(visible) {
+        document.body.style.visibility = visible ? "visible" : "hidden";
+    }
+
+    window.vorlenta = { load, clear, stop, focus, show };
     document.addEventListener("DOMContentLoaded", () => tellHost("ready"));
 })();

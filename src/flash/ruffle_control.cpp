@@ -157,9 +157,6 @@ RuffleControl::RuffleControl(EngineFailure onEngineFailure)
 }
 
 RuffleControl::~RuffleControl() {
-    if (visibilityUpdate_ != 0) {
-        g_source_remove(visibilityUpdate_);
-    }
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
     // The context, and with it the scheme handler that points here, goes with the last
@@ -187,20 +184,11 @@ void RuffleControl::Stop() {
     RunOnPage("vorlenta.stop()");
 }
 
-// The view follows on the next turn of the loop, so that hiding and at once showing it again
-// (the resize handling does that) costs the engine nothing and never blinks.
+// Hidden on the page rather than in GTK: a hidden web view keeps its last picture and would show
+// it for a moment when shown again, while a hidden page shows the backdrop through at once.
 void RuffleControl::SetVisible(bool visible) {
     visible_ = visible;
-    if (visibilityUpdate_ == 0) {
-        visibilityUpdate_ = g_idle_add(&RuffleControl::ApplyVisibility, this);
-    }
-}
-
-gboolean RuffleControl::ApplyVisibility(gpointer self) {
-    auto* control = static_cast<RuffleControl*>(self);
-    control->visibilityUpdate_ = 0;
-    gtk_widget_set_visible(control->Widget(), control->visible_);
-    return G_SOURCE_REMOVE;
+    RunOnPage(visible ? "vorlenta.show(true)" : "vorlenta.show(false)");
 }
 
 bool RuffleControl::IsVisible() const {

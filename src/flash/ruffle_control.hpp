@@ -42,7 +42,6 @@ private:
                                    WebKitPolicyDecisionType type, gpointer self);
     static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer self);
-    static gboolean ApplyVisibility(gpointer self);
     static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer self);
 
@@ -56,7 +55,6 @@ private:
     WebKitUserContentManager* contentManager_ = nullptr;
     WebKitWebView* view_ = nullptr;
     bool visible_ = true;
-    guint visibilityUpdate_ = 0;
     bool pageReady_ = false;
     bool engineFailed_ = false;
     std::vector<std::string> scriptsForPage_;

@@ -21,8 +21,8 @@ extern "C" {
 
 namespace {
 
-// A status of its own, so that a script can tell a failed engine from other ends.
-constexpr int EngineFailedStatus = 3;
+// The status for failures of the toolkit and the web engine, apart from the controller's own.
+constexpr int ToolkitFailureStatus = 1;
 
 gboolean CloseOnSignal(gpointer window) {
     static_cast<vorlenta::GtkMainWindow*>(window)->Close();
@@ -36,7 +36,7 @@ int Run() {
         std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
         if (shownWindow != nullptr) {
             shownWindow->ShowError(message);
-            shownWindow->Terminate(EngineFailedStatus);
+            shownWindow->Terminate(ToolkitFailureStatus);
             shownWindow->Close();
         }
     });
@@ -68,13 +68,13 @@ int main(int argc, char** argv) {
                      "vorlenta-player: cannot open the display %s: the player needs a "
                      "graphical session\n",
                      display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
-        return 1;
+        return ToolkitFailureStatus;
     }
     vorlenta_resources_register_resource();
     try {
         return Run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorlenta-player: %s\n", error.what());
-        return 1;
+        return ToolkitFailureStatus;
     }
 }
