@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "movie/file_error.hpp"
+#include "movie/input_file.hpp"
+
 namespace vorlenta {
 namespace {
 
@@ -67,6 +70,13 @@ std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail
     }
     const std::uint64_t length = blockLength - 4;
     return MovieLocation{fileSize - MovieTrailerSize - length, length};
+}
+
+std::optional<MovieLocation> LocateEmbeddedMovie(InputFile& file) {
+    std::array<std::byte, MovieTrailerSize> tail{};
+    const auto last = std::span(tail).first(std::min<std::uint64_t>(file.Size(), tail.size()));
+    file.ReadAt(file.Size() - last.size(), last);
+    return LocateEmbeddedMovie(last, file.Size(), DisplayPath(file.Path()));
 }
 
 std::array<std::byte, 8> MovieLeader(std::uint32_t stubSize) {

@@ -25,6 +25,11 @@ struct MovieLocation {
 std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail,
                                                  std::uint64_t fileSize, std::string_view fileName);
 
+class InputFile;
+
+// The same, reading the end of an open file.
+std::optional<MovieLocation> LocateEmbeddedMovie(InputFile& file);
+
 // The 8 bytes written between the stub and the movie.
 std::array<std::byte, 8> MovieLeader(std::uint32_t stubSize);
 

@@ -18,6 +18,8 @@ enum class FileAccess {
 // never share it (process ids are reused too soon to be unique).
 std::filesystem::path PartialPathFor(const std::filesystem::path& target);
 
+class InputFile;
+
 class ReplacementFile {
 public:
     ReplacementFile(const std::filesystem::path& target, FileAccess access);
@@ -27,7 +29,12 @@ public:
 
     void Write(std::span<const std::byte> bytes);
 
-    // Flushes the file to disk and renames it over the target.
+    // Appends `length` bytes of `from`, starting at `offset`, without holding them in memory.
+    void CopyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length);
+
+    // Renames the file over the target. It is not flushed to disk first: the rename alone keeps
+    // an interrupted program from leaving a partial file under the name, and what survives an
+    // operating-system crash does not matter for a copy made again at every start.
     void Commit();
 
 private:

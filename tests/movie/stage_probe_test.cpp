@@ -120,6 +120,12 @@ TEST(StageProbeTest, ReadsOnlyTheHeaderNeverTheRestOfTheMovie) {
     }
 }
 
+TEST(StageProbeTest, AHugeLzmaDictionaryCostsNothing) {
+    auto movie = test::MinimalMovie({0, 16000, 0, 12000}, Compression::Lzma);
+    for (int i = 13; i < 17; ++i) movie[i] = std::byte{0xFF};  // a 4 GiB dictionary
+    EXPECT_EQ(FitClientToStage(Parse(movie)), (ClientSize{800, 635}));
+}
+
 TEST(StageProbeTest, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
     test::TempDir dir;
     EXPECT_THAT(

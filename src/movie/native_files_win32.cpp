@@ -1,9 +1,13 @@
+// The files of src/movie on Windows.
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "movie/file_copy.hpp"
 #include "movie/file_error.hpp"
+#include "movie/input_file.hpp"
 #include "movie/replacement_file.hpp"
 
 namespace vorlenta {
@@ -27,11 +31,44 @@ std::string SystemMessage(DWORD error) {
     return utf8;
 }
 
-[[noreturn]] void ThrowLastError(const std::filesystem::path& target) {
-    ThrowFileError("write", target, SystemMessage(GetLastError()));
+[[noreturn]] void ThrowLastError(std::string_view what, const std::filesystem::path& path) {
+    ThrowFileError(what, path, SystemMessage(GetLastError()));
 }
 
 }  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
+    // Shared with every other reader and writer: the player reads its own running program file.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) ThrowLastError("open", path);
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        ThrowFileError("read", path, SystemMessage(error));
+    }
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+InputFile::~InputFile() {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::size_t InputFile::ReadSomeAt(std::uint64_t offset, std::span<std::byte> buffer) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data(), wanted, &got, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+        ThrowLastError("read", path_);
+    }
+    return got;
+}
 
 ReplacementFile::ReplacementFile(const std::filesystem::path& target, FileAccess)
     : target_(target) {
@@ -45,9 +82,9 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target, FileAccess
             open_ = true;
             return;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS) ThrowLastError(target_);
+        if (GetLastError() != ERROR_FILE_EXISTS) ThrowLastError("write", target_);
     }
-    ThrowLastError(target_);
+    ThrowLastError("write", target_);
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -59,18 +96,21 @@ void ReplacementFile::Write(std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) ThrowLastError(target_);
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr))
+            ThrowLastError("write", target_);
         bytes = bytes.subspan(written);
     }
 }
 
+void ReplacementFile::CopyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length) {
+    CopyThroughBuffer(from, offset, length, *this);
+}
+
 void ReplacementFile::Commit() {
     const HANDLE file = reinterpret_cast<HANDLE>(handle_);
-    if (!FlushFileBuffers(file)) ThrowLastError(target_);
     open_ = false;
     CloseHandle(file);
-    if (!MoveFileExW(partial_.c_str(), target_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(partial_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const DWORD error = GetLastError();
         DeleteFileW(partial_.c_str());
         ThrowFileError("write", target_, SystemMessage(error));

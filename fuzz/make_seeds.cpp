@@ -1,0 +1,45 @@
+// Writes the fuzzers' seeds: movies of every kind, alone and appended to a stub, and trailers
+// at the edges of their sound range.
+#include <iostream>
+#include <string>
+
+#include "movie/movie_trailer.hpp"
+#include "support/swf_writer.hpp"
+#include "support/test_files.hpp"
+
+using namespace vorlenta;
+
+namespace {
+
+std::vector<std::byte> PlayerFile(std::span<const std::byte> movie) {
+    const auto stub = test::Bytes("a stub");
+    return test::Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())), movie,
+                         MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make_seeds FOLDER\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    const test::Compression kinds[] = {test::Compression::None, test::Compression::Zlib,
+                                       test::Compression::Lzma};
+    const test::Rect rects[] = {{0, 16000, 0, 12000}, {-100, 900, 5, -5}, {0, 0, 0, 0}};
+    int count = 0;
+    for (const auto kind : kinds) {
+        for (const auto& rect : rects) {
+            const auto movie = test::MinimalMovie(rect, kind);
+            test::WriteBytes(folder / ("movie-" + std::to_string(count) + ".swf"), movie);
+            test::WriteBytes(folder / ("player-" + std::to_string(count) + ".bin"),
+                             PlayerFile(movie));
+            ++count;
+        }
+    }
+    test::WriteBytes(folder / "smallest-player.bin", PlayerFile(test::Bytes("F")));
+    test::WriteBytes(folder / "marker-only.bin", test::Bytes("QZMK"));
+    return 0;
+}

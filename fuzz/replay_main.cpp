@@ -1,0 +1,43 @@
+// Feeds every file under the given paths to the fuzz entry point once, so the sanitizer build
+// replays the seeds and the corpus without libFuzzer. Paths that do not exist are passed over.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+void Replay(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int replayed = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path path = argv[i];
+        if (std::filesystem::is_directory(path)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+                if (entry.is_regular_file()) {
+                    Replay(entry.path());
+                    ++replayed;
+                }
+            }
+        } else if (std::filesystem::is_regular_file(path)) {
+            Replay(path);
+            ++replayed;
+        } else {
+            std::cout << "not found, passed over: " << path << '\n';
+        }
+    }
+    std::cout << "replayed " << replayed << " inputs\n";
+    return replayed > 0 ? 0 : 1;
+}

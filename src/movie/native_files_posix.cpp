@@ -1,0 +1,125 @@
+// The files of src/movie on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "movie/file_copy.hpp"
+#include "movie/file_error.hpp"
+#include "movie/input_file.hpp"
+#include "movie/replacement_file.hpp"
+
+namespace vorlenta {
+
+InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowFileError("open", path, errno);
+    handle_ = fd;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowFileError("read", path, error);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        ThrowFileError("read", path, EISDIR);
+    }
+    size_ = static_cast<std::uint64_t>(status.st_size);
+}
+
+InputFile::~InputFile() {
+    ::close(static_cast<int>(handle_));
+}
+
+std::size_t InputFile::ReadSomeAt(std::uint64_t offset, std::span<std::byte> buffer) {
+    for (;;) {
+        const ssize_t got = ::pread(static_cast<int>(handle_), buffer.data(), buffer.size(),
+                                    static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) ThrowFileError("read", path_, errno);
+    }
+}
+
+ReplacementFile::ReplacementFile(const std::filesystem::path& target, FileAccess access)
+    : target_(target) {
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0777;
+    // O_EXCL: a name someone else just created (or planted as a link) is never reused.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        partial_ = PartialPathFor(target_);
+        const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            handle_ = fd;
+            open_ = true;
+            return;
+        }
+        if (errno != EEXIST) ThrowFileError("write", target_, errno);
+    }
+    ThrowFileError("write", target_, EEXIST);
+}
+
+ReplacementFile::~ReplacementFile() {
+    Discard();
+}
+
+void ReplacementFile::Write(std::span<const std::byte> bytes) {
+    const int fd = static_cast<int>(handle_);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ThrowFileError("write", target_, errno);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+}
+
+void ReplacementFile::CopyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length) {
+    // The kernel copies without bringing the bytes into this process, as cp does; where it
+    // cannot (another file system, an old kernel), the copy goes through a buffer.
+    auto in = static_cast<off_t>(offset);
+    while (length > 0) {
+        const std::size_t chunk = std::min<std::uint64_t>(length, std::size_t{1} << 30);
+        const ssize_t copied = ::copy_file_range(static_cast<int>(from.NativeHandle()), &in,
+                                                 static_cast<int>(handle_), nullptr, chunk, 0);
+        if (copied > 0) {
+            length -= static_cast<std::uint64_t>(copied);
+        } else if (copied == 0) {
+            ThrowFileError("read", from.Path(), "the file ended sooner than its size said");
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                   errno == EPERM) {
+            CopyThroughBuffer(from, static_cast<std::uint64_t>(in), length, *this);
+            return;
+        } else {
+            ThrowFileError("write", target_, errno);
+        }
+    }
+}
+
+void ReplacementFile::Commit() {
+    const int fd = static_cast<int>(handle_);
+    open_ = false;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(partial_.c_str());
+        ThrowFileError("write", target_, error);
+    }
+    if (::rename(partial_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(partial_.c_str());
+        ThrowFileError("write", target_, error);
+    }
+}
+
+void ReplacementFile::Discard() noexcept {
+    if (!open_) return;
+    open_ = false;
+    ::close(static_cast<int>(handle_));
+    ::unlink(partial_.c_str());
+}
+
+}  // namespace vorlenta

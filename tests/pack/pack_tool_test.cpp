@@ -1,0 +1,248 @@
+// vorlenta-pack run as a user runs it: through its arguments, exit status, output and files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "movie/movie_trailer.hpp"
+#include "support/swf_writer.hpp"
+#include "support/test_files.hpp"
+
+namespace vorlenta {
+namespace {
+
+using test::Bytes;
+using test::Compression;
+using test::Concat;
+using test::ReadBytes;
+using test::WriteBytes;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::vector<std::byte> Stub = Bytes(
+    "\x7f"
+    "ELF a stand-in for the player stub\n");
+
+std::vector<std::byte> PlayerFile(std::span<const std::byte> stub,
+                                  std::span<const std::byte> movie) {
+    return Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())), movie,
+                   MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
+}
+
+class PackToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(dir / "stub", Stub);
+        WriteBytes(dir / "movie.swf", movie);
+        WriteBytes(dir / "movie.zws", test::MinimalMovie({0, 16010, 0, 12030}, Compression::Lzma));
+        WriteBytes(dir / "inverted.swf",
+                   test::MinimalMovie({1000, 0, 600, 100}, Compression::None));
+        WriteBytes(dir / "player", PlayerFile(Stub, movie));
+        WriteBytes(dir / "notes.txt", Bytes("These are not a movie.\n"));
+        auto badLength = PlayerFile(Stub, movie);
+        badLength[badLength.size() - 5] = std::byte{0x7F};
+        WriteBytes(dir / "bad-length", badLength);
+        auto brokenMovie = movie;
+        brokenMovie[8] = std::byte{0x12};
+        WriteBytes(dir / "broken.swf", brokenMovie);
+        WriteBytes(dir / "broken-player", PlayerFile(Stub, brokenMovie));
+        inputs = dir.Names();
+    }
+
+    Outcome Run(const std::vector<std::string>& args) {
+        std::string command = "cd " + Quote(dir.path().string()) + " && " + Quote(VORLENTA_PACK);
+        for (const auto& arg : args) command += " " + Quote(arg);
+        const auto out = scratch / "out";
+        const auto err = scratch / "err";
+        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+    }
+
+    test::TempDir dir;
+    test::TempDir scratch;
+    std::vector<std::byte> movie = test::MinimalMovie({0, 16000, 0, 12000}, Compression::Zlib);
+    std::vector<std::string> inputs;
+};
+
+TEST_F(PackToolTest, AnswersEachUseWithItsStatusOutputAndOneLineOfError) {
+    const auto movieBytes = std::to_string(movie.size());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;       // exactly; "*" takes any
+        std::string errorHas;  // the one stderr line must hold it; empty: no stderr at all
+        std::vector<std::string> created;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "*", "", {}},
+        {{"--version"}, 0, "vorlenta-pack 0.1.0\n", "", {}},
+        {{"info", "player"},
+         0,
+         "movie_bytes: " + movieBytes +
+             "\nsignature: CWS\nversion: 10\nstage_twips: 16000x12000\nclient_size: 800x635\n",
+         "",
+         {}},
+        {{"info", "movie.swf"},
+         0,
+         "signature: CWS\nversion: 10\nstage_twips: 16000x12000\nclient_size: 800x635\n",
+         "",
+         {}},
+        {{"info", "movie.zws"},
+         0,
+         "signature: ZWS\nversion: 10\nstage_twips: 16010x12030\nclient_size: 800x637\n",
+         "",
+         {}},
+        {{"info", "inverted.swf"},
+         0,
+         "signature: FWS\nversion: 10\nstage_twips: -1000x-500\nclient_size: 0x35\n",
+         "",
+         {}},
+        {{"info", "notes.txt"},
+         0,
+         "signature: none\nversion: 0\nstage_twips: 0x0\nclient_size: 0x35\n",
+         "",
+         {}},
+        {{"info", "stub"},
+         0,
+         "signature: none\nversion: 0\nstage_twips: 0x0\nclient_size: 0x35\n",
+         "",
+         {}},
+        {{"info", "bad-length"}, 2, "", "the movie appended to bad-length is damaged: ", {}},
+        {{"info", "broken.swf"},
+         2,
+         "",
+         "the movie's header is damaged: the zlib data of broken.swf",
+         {}},
+        {{"info", "broken-player"},
+         2,
+         "",
+         "the movie's header is damaged: the zlib data of the movie appended to broken-player",
+         {}},
+        {{"info", "missing"}, 2, "", "cannot open missing: No such file or directory", {}},
+        {{"info", "."}, 2, "", "cannot read .: ", {}},
+        {{"info"}, 2, "", "info takes 1 file", {}},
+        {{"extract", "player", "out.swf"}, 0, "", "", {"out.swf"}},
+        {{"extract", "stub", "out.swf"}, 1, "", "stub carries no movie", {}},
+        {{"extract", "movie.swf", "out.swf"}, 1, "", "movie.swf carries no movie", {}},
+        {{"extract", "bad-length", "out.swf"},
+         2,
+         "",
+         "the movie appended to bad-length is damaged",
+         {}},
+        {{"extract", "player", "no/such/folder.swf"},
+         2,
+         "",
+         "cannot write no/such/folder.swf: ",
+         {}},
+        {{"build", "--stub", "stub", "--movie", "movie.swf", "--output", "out"},
+         0,
+         "",
+         "",
+         {"out"}},
+        {{"build", "--output=out", "--movie=movie.zws", "--stub=player"}, 0, "", "", {"out"}},
+        {{"build", "--stub", "stub", "--movie", "notes.txt", "--output", "out"},
+         2,
+         "",
+         "notes.txt is not an SWF movie",
+         {}},
+        {{"build", "--stub", "stub", "--movie", "stub", "--output", "out"},
+         2,
+         "",
+         "stub is not an SWF movie",
+         {}},
+        {{"build", "--stub", "missing", "--movie", "movie.swf", "--output", "out"},
+         2,
+         "",
+         "cannot open missing: ",
+         {}},
+        {{"build", "--stub", "bad-length", "--movie", "movie.swf", "--output", "out"},
+         2,
+         "",
+         "the movie appended to bad-length is damaged",
+         {}},
+        {{"build", "--stub", "stub", "--movie", "movie.swf"}, 2, "", "--output is missing", {}},
+        {{"build", "--stub", "stub", "--stub", "stub"}, 2, "", "--stub is given twice", {}},
+        {{"build", "--stub", "stub", "--movie", "movie.swf", "--output"},
+         2,
+         "",
+         "--output needs a value",
+         {}},
+        {{"build", "--stub", "stub", "--colour", "red"}, 2, "", "unknown argument --colour", {}},
+        {{}, 2, "", "no command given", {}},
+        {{"play", "player"}, 2, "", "unknown command play", {}},
+    };
+    for (const Case& c : cases) {
+        std::string shown = "vorlenta-pack";
+        for (const auto& arg : c.args) shown += " " + arg;
+        SCOPED_TRACE(shown);
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        if (c.out != "*") {
+            EXPECT_EQ(outcome.out, c.out);
+        }
+        if (c.errorHas.empty()) {
+            EXPECT_EQ(outcome.err, "");
+        } else {
+            EXPECT_THAT(outcome.err, StartsWith("vorlenta-pack: "));
+            EXPECT_THAT(outcome.err, HasSubstr(c.errorHas));
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        }
+        auto expected = inputs;
+        expected.insert(expected.end(), c.created.begin(), c.created.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(dir.Names(), expected) << "no partial or stray files";
+        for (const auto& name : c.created) std::filesystem::remove(dir / name);
+    }
+}
+
+TEST_F(PackToolTest, BuildsAnExecutablePlayerFileThatExtractsToTheSameMovie) {
+    ASSERT_EQ(
+        Run({"build", "--stub", "stub", "--movie", "movie.swf", "--output", "Holiday"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "Holiday"), PlayerFile(Stub, movie));
+    using std::filesystem::perms;
+    EXPECT_NE(std::filesystem::status(dir / "Holiday").permissions() & perms::owner_exec,
+              perms::none);
+
+    ASSERT_EQ(Run({"extract", "Holiday", "Nabrix_Holiday.swf"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "Nabrix_Holiday.swf"), movie);
+}
+
+TEST_F(PackToolTest, ReplacesTheMovieAStubAlreadyCarriesInsteadOfStackingIt) {
+    const auto other = test::MinimalMovie({0, 2000, 0, 2000}, Compression::None);
+    WriteBytes(dir / "other.swf", other);
+    ASSERT_EQ(
+        Run({"build", "--stub", "player", "--movie", "other.swf", "--output", "player"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "player"), PlayerFile(Stub, other));
+}
+
+TEST_F(PackToolTest, AFailedBuildLeavesAnEarlierOutputAsItWas) {
+    WriteBytes(dir / "out", Bytes("an earlier player file"));
+    EXPECT_EQ(Run({"build", "--stub", "stub", "--movie", "notes.txt", "--output", "out"}).status,
+              2);
+    EXPECT_EQ(ReadBytes(dir / "out"), Bytes("an earlier player file"));
+}
+
+}  // namespace
+}  // namespace vorlenta

@@ -1,0 +1,86 @@
+#include "pack_commands.hpp"
+
+#include <array>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "movie/file_error.hpp"
+#include "movie/input_file.hpp"
+#include "movie/movie_trailer.hpp"
+#include "movie/replacement_file.hpp"
+#include "movie/swf_header.hpp"
+#include "movie/window_fit.hpp"
+
+namespace vorlenta::pack {
+namespace {
+
+// The player file's fields are 32-bit: the stub and the movie must each leave room for them.
+constexpr std::uint64_t LargestPart = std::numeric_limits<std::uint32_t>::max() - 4;
+
+[[noreturn]] void ThrowProblem(const std::filesystem::path& file, const std::string& problem) {
+    throw std::runtime_error(DisplayPath(file) + " " + problem);
+}
+
+void CheckSignature(InputFile& movie) {
+    std::array<std::byte, 3> signature{};
+    if (movie.Size() >= signature.size()) movie.ReadAt(0, signature);
+    const std::string text(reinterpret_cast<const char*>(signature.data()), signature.size());
+    if (text != "FWS" && text != "CWS" && text != "ZWS") {
+        ThrowProblem(movie.Path(), "is not an SWF movie (its signature is not FWS, CWS or ZWS)");
+    }
+}
+
+// The size of the stub proper: all of the file, or what comes before the movie it carries.
+std::uint64_t StubSize(InputFile& stub) {
+    const auto carried = LocateEmbeddedMovie(stub);
+    if (!carried) return stub.Size();
+    const std::uint64_t stubSize = carried->offset - MovieLeader(0).size();
+    std::array<std::byte, 8> leader{};
+    stub.ReadAt(stubSize, leader);
+    if (stubSize > LargestPart || leader != MovieLeader(static_cast<std::uint32_t>(stubSize))) {
+        ThrowProblem(stub.Path(),
+                     "ends with a movie whose leading fields are damaged, so the stub cannot be "
+                     "told from it");
+    }
+    return stubSize;
+}
+
+}  // namespace
+
+void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesystem::path& moviePath,
+                     const std::filesystem::path& outputPath) {
+    InputFile movie(moviePath);
+    CheckSignature(movie);
+    if (movie.Size() > LargestPart) ThrowProblem(moviePath, "is too large for a player file");
+    InputFile stub(stubPath);
+    const std::uint64_t stubSize = StubSize(stub);
+    if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
+
+    ReplacementFile output(outputPath, FileAccess::Executable);
+    output.CopyFrom(stub, 0, stubSize);
+    output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize)));
+    output.CopyFrom(movie, 0, movie.Size());
+    output.Write(MovieTrailer(static_cast<std::uint32_t>(movie.Size())));
+    output.Commit();
+}
+
+void PrintMovieInfo(const std::filesystem::path& path, std::ostream& out) {
+    InputFile file(path);
+    const auto embedded = LocateEmbeddedMovie(file);
+    MovieHeader header;
+    if (embedded) {
+        header = ParseMovieHeader(file.Range(embedded->offset, embedded->length),
+                                  "the movie appended to " + DisplayPath(path));
+    } else {
+        header = ParseMovieHeader(file.Range(0, file.Size()), DisplayPath(path));
+    }
+    const ClientSize client = FitClientToStage(header);
+    if (embedded) out << "movie_bytes: " << embedded->length << '\n';
+    out << "signature: " << (header.signature.empty() ? "none" : header.signature) << '\n'
+        << "version: " << header.version << '\n'
+        << "stage_twips: " << header.StageWidthTwips() << 'x' << header.StageHeightTwips() << '\n'
+        << "client_size: " << client.width << 'x' << client.height << '\n';
+}
+
+}  // namespace vorlenta::pack
