@@ -188,10 +188,10 @@ class Session:
 
 
 class Player:
-    def __init__(self, session, name, **stage):
+    def __init__(self, session, name, player_file=None, **stage):
         self.session = session
         self.name = name
-        self.process = session.start(session.make_player(name, **stage))
+        self.process = session.start(player_file or session.make_player(name, **stage))
         self.window = session.window_of(f"Vorlenta - {name}")
 
     def client(self):
