@@ -99,7 +99,9 @@ std::vector<std::string> PreferredLanguages() {
 }  // namespace
 
 RuffleControl::RuffleControl(EngineFailure onEngineFailure)
-    : onEngineFailure_(std::move(onEngineFailure)) {
+    : onEngineFailure_(std::move(onEngineFailure)) {}
+
+void RuffleControl::StartEngine() {
     // Ephemeral: the engine keeps no cache, cookies or storage on disk.
     context_ = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -157,6 +159,9 @@ RuffleControl::RuffleControl(EngineFailure onEngineFailure)
 }
 
 RuffleControl::~RuffleControl() {
+    if (view_ == nullptr) {
+        return;
+    }
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
     // The context, and with it the scheme handler that points here, goes with the last
@@ -196,7 +201,9 @@ bool RuffleControl::IsVisible() const {
 }
 
 void RuffleControl::Focus() {
-    gtk_widget_grab_focus(Widget());
+    if (view_ != nullptr) {
+        gtk_widget_grab_focus(Widget());
+    }
     RunOnPage("vorlenta.focus()");
 }
 

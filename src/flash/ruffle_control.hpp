@@ -19,13 +19,16 @@ class RuffleControl final : public PlaybackControl {
 public:
     using EngineFailure = std::function<void(const std::string& utf8Message)>;
 
-    // Starts the web engine and its page at once, so that they come up while the movie is
-    // extracted. onEngineFailure hears when the engine cannot run the page or stops.
+    // onEngineFailure hears when the engine cannot run the page or stops.
     explicit RuffleControl(EngineFailure onEngineFailure);
     ~RuffleControl() override;
     RuffleControl(const RuffleControl&) = delete;
     RuffleControl& operator=(const RuffleControl&) = delete;
 
+    // Sets the engine up and opens the page; what the player asks before that waits for the
+    // page. Setting a web engine up takes longer than showing a window, so the window goes first.
+    void StartEngine();
+    // The view, once the engine is started.
     GtkWidget* Widget() const { return GTK_WIDGET(view_); }
 
     void SetMovie(const std::filesystem::path& movie) override;

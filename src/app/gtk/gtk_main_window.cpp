@@ -38,7 +38,7 @@ GtkWidget* PictureArea(GdkPixbuf* picture) {
 
 }  // namespace
 
-GtkMainWindow::GtkMainWindow(GtkWidget* movieView)
+GtkMainWindow::GtkMainWindow()
     : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       backdropPicture_(LoadArtwork("backdrop.bmp")),
       barPicture_(LoadArtwork("bar.bmp")),
@@ -55,12 +55,10 @@ GtkMainWindow::GtkMainWindow(GtkWidget* movieView)
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
 
-    GtkWidget* movieArea = gtk_overlay_new();
+    movieArea_ = gtk_overlay_new();
     backdrop_ = PictureArea(backdropPicture_);
-    gtk_container_add(GTK_CONTAINER(movieArea), backdrop_);
-    gtk_overlay_add_overlay(GTK_OVERLAY(movieArea), movieView);
-    gtk_widget_show(movieView);
-    gtk_widget_show(movieArea);
+    gtk_container_add(GTK_CONTAINER(movieArea_), backdrop_);
+    gtk_widget_show(movieArea_);
 
     play_ = std::make_unique<BitmapButton>("play",
                                            [this] { Dispatch([this] { form_->btnPlayClick(); }); });
@@ -86,13 +84,14 @@ GtkMainWindow::GtkMainWindow(GtkWidget* movieView)
     SetButtonGroupTop(buttonGroupTop_);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(column), movieArea, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(column), movieArea_, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(column), bar_, FALSE, FALSE, 0);
     gtk_widget_show(column);
     gtk_container_add(GTK_CONTAINER(window_), column);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::OnDeleteEvent), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::OnConfigure), this);
+    g_signal_connect_after(window_, "draw", G_CALLBACK(&GtkMainWindow::OnDrawn), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkMainWindow::OnWindowState),
                      this);
 }
@@ -345,6 +344,31 @@ gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
         window->Dispatch([window] { window->form_->FormResize(); });
     }
     return FALSE;
+}
+
+gboolean GtkMainWindow::OnDrawn(GtkWidget*, cairo_t*, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    if (window->onFirstDrawn_) {
+        // After this paint has reached the screen, not in the middle of it.
+        g_idle_add(
+            [](gpointer self) {
+                auto* window = static_cast<GtkMainWindow*>(self);
+                std::exchange(window->onFirstDrawn_, nullptr)();
+                return G_SOURCE_REMOVE;
+            },
+            window);
+    }
+    return FALSE;
+}
+
+void GtkMainWindow::WhenFirstDrawn(std::function<void()> action) {
+    onFirstDrawn_ = std::move(action);
+}
+
+void GtkMainWindow::ShowMovieView(GtkWidget* view) {
+    gtk_overlay_add_overlay(GTK_OVERLAY(movieArea_), view);
+    gtk_widget_show(view);
+    gtk_widget_grab_focus(view);
 }
 
 gboolean GtkMainWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {

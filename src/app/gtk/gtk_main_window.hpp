@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +14,11 @@ namespace vorlenta {
 
 class TMainForm;
 
-// MainForm on GTK 3: the movie area (the backdrop Image1 with the playback view over it) above
+// MainForm on GTK 3: the movie area (the backdrop Image1, the playback view over it) above
 // the control bar pnl1, whose button group pnl2 keeps its centre.
 class GtkMainWindow final : public MainWindow {
 public:
-    explicit GtkMainWindow(GtkWidget* movieView);
+    GtkMainWindow();
     ~GtkMainWindow() override;
     GtkMainWindow(const GtkMainWindow&) = delete;
     GtkMainWindow& operator=(const GtkMainWindow&) = delete;
@@ -25,6 +26,10 @@ public:
     // The controller whose handlers the window's events reach; set before it starts.
     void Attach(TMainForm& form) { form_ = &form; }
     void Show();
+    // Runs once, soon after the window has first been painted.
+    void WhenFirstDrawn(std::function<void()> action);
+    // The playback view goes over the backdrop.
+    void ShowMovieView(GtkWidget* view);
     // Ends the program as closing the window does: FormDestroy runs once, the loop ends.
     void Close();
     void RunLoop();
@@ -64,6 +69,7 @@ private:
     static void OnGdkEvent(GdkEvent* event, gpointer self);
     static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+    static gboolean OnDrawn(GtkWidget*, cairo_t*, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     template <class Handler>
@@ -74,6 +80,7 @@ private:
 
     TMainForm* form_ = nullptr;
     GtkWidget* window_;
+    GtkWidget* movieArea_;
     GtkWidget* backdrop_;
     GtkWidget* bar_;
     GtkWidget* barBackdrop_;
@@ -96,6 +103,7 @@ private:
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     ClientSize lastClientSize_;
+    std::function<void()> onFirstDrawn_;
     bool closed_ = false;
     bool loopRunning_ = false;
     bool terminateRequested_ = false;

@@ -31,7 +31,6 @@ gboolean CloseOnSignal(gpointer window) {
 
 int Run() {
     vorlenta::GtkMainWindow* shownWindow = nullptr;
-    // The engine starts first: its processes come up while the movie is extracted.
     vorlenta::RuffleControl flash([&shownWindow](const std::string& message) {
         std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
         if (shownWindow != nullptr) {
@@ -40,7 +39,7 @@ int Run() {
             shownWindow->Close();
         }
     });
-    vorlenta::GtkMainWindow window(flash.Widget());
+    vorlenta::GtkMainWindow window;
     const vorlenta::LinuxPlatform platform;
     vorlenta::TMainForm form(window, flash, platform);
     window.Attach(form);
@@ -54,6 +53,12 @@ int Run() {
     if (!form.Start()) {
         return window.ExitStatus();
     }
+    // The window shows first, at once; the engine starts as soon as it has been painted and
+    // takes up what start-up asked of it.
+    window.WhenFirstDrawn([&flash, &window] {
+        flash.StartEngine();
+        window.ShowMovieView(flash.Widget());
+    });
     window.Show();
     window.RunLoop();
     return window.ExitStatus();
