@@ -106,8 +106,9 @@ class Session:
             display = display_pipe.readline().strip()
         if not display:
             raise Failure("Xvfb did not start")
+        # The C locale on purpose: the engine must start in it too.
         self.env = dict(os.environ, DISPLAY=f":{display}", XDG_RUNTIME_DIR=self.runtime,
-                        TMPDIR=self.folder)
+                        TMPDIR=self.folder, LC_ALL="C", LANG="C")
         self.env.pop("WAYLAND_DISPLAY", None)
         openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -329,6 +330,41 @@ def case_close_by_signal(session):
     player.process.send_signal(signal.SIGTERM)
     status = player.wait_for_exit()
     expect(status == 0, f"exit status {status}")
+    expect(not os.path.exists(session.temporary_movie("Holiday")),
+           "the temporary movie is still there")
+
+
+def web_processes_of(pid):
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                command = cmdline.read()
+        except (OSError, IndexError, ValueError):
+            continue
+        if parent == pid and b"WebKitWebProcess" in command:
+            found.append(int(entry))
+    return found
+
+
+def case_engine_stops(session):
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    for web_process in web_processes_of(player.process.pid):
+        os.kill(web_process, signal.SIGKILL)
+
+    def message_box():
+        found = session.run(["xdotool", "search", "--onlyvisible", "--name", "^Vorlenta - Holiday$"])
+        ids = [i for i in found.stdout.split() if i != player.window]
+        return ids[0] if ids else None
+    box = wait_until("the message box", message_box)
+    session.run(["xdotool", "windowactivate", "--sync", box])
+    session.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+    status = player.wait_for_exit()
+    expect(status == 1, f"exit status {status}")
+    expect("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
     expect(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
 
