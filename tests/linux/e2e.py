@@ -50,6 +50,15 @@ def wait_until(what, condition, deadline=STEP_DEADLINE, interval=0.05):
         time.sleep(interval)
 
 
+def wait_until_or_not(condition, deadline):
+    end = time.monotonic() + deadline
+    while not condition():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.05)
+    return True
+
+
 def close_to(colour, expected, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
@@ -315,9 +324,13 @@ def case_close_by_window_manager(session):
     player = Player(session, "Holiday")
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
     expect(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
-    # openbox's own binding: Alt+F4 closes the active window as its close box does.
-    session.run(["xdotool", "windowactivate", "--sync", player.window])
-    session.key(*player.movie_point(), "alt+F4")
+    # openbox's own binding: Alt+F4 closes the active window as its close box does. On a busy
+    # machine the window may not be active yet when the key comes, so the key is sent again.
+    def closed():
+        session.run(["xdotool", "windowactivate", "--sync", player.window])
+        session.key(*player.movie_point(), "alt+F4")
+        return wait_until_or_not(lambda: player.process.poll() is not None, 3.0)
+    wait_until("the window to close", closed)
     status = player.wait_for_exit()
     expect(status == 0, f"exit status {status}")
     expect(not os.path.exists(session.temporary_movie("Holiday")),
