@@ -23,6 +23,7 @@ SCREEN_HEIGHT = 1024
 BACKGROUND = (0x1E, 0x5A, 0xA8)
 CARD = (0xFF, 0xD2, 0x00)
 WHITE = (0xFF, 0xFF, 0xFF)
+GREEN_CARD = (0x3C, 0xB3, 0x71)
 
 BAR_HEIGHT = 35
 BUTTON_GROUP_WIDTH = 169
@@ -143,10 +144,10 @@ class Session:
     def run(self, command, check=False):
         return subprocess.run(command, env=self.env, capture_output=True, text=True, check=check)
 
-    def make_player(self, name, width_twips=16000, height_twips=12000):
+    def make_player(self, name, width_twips=16000, height_twips=12000, script_url=None):
         movie = os.path.join(self.folder, f"{name}.swf")
-        subprocess.run([self.args.movie_maker, movie, str(width_twips), str(height_twips)],
-                       check=True)
+        subprocess.run([self.args.movie_maker, movie, str(width_twips), str(height_twips)] +
+                       ([script_url] if script_url else []), check=True)
         player = os.path.join(self.folder, name)
         subprocess.run([self.args.pack, "build", "--stub", self.args.player, "--movie", movie,
                         "--output", player], check=True, capture_output=True)
@@ -345,6 +346,15 @@ def case_close_by_signal(session):
     expect(status == 0, f"exit status {status}")
     expect(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
+
+
+def case_movie_cannot_script_the_page(session):
+    # Were the script run, the page would hide and show the backdrop in place of the movie.
+    player = Player(session, "Holiday",
+                    script_url="javascript:document.body.style.visibility='hidden'")
+    player.wait_for_movie_colour(CARD, "the movie's first frames", START_DEADLINE)
+    player.wait_for_movie_colour(GREEN_CARD, "the movie going on past its script request",
+                                 points=[(0.1, 0.1), (0.5, 0.5), (0.9, 0.9)])
 
 
 def web_processes_of(pid):
