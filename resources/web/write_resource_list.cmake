@@ -1,5 +1,5 @@
-# Writes the GResource list: the page, Ruffle's scripts and engines (not its source maps), and the
-# artwork. Ruffle's file names carry content hashes, so they are read from the installed package.
+# Writes the GResource list: the page, Ruffle's scripts and engines (not its source maps), the
+# artwork and our engine module. Ruffle's file names carry content hashes, so they are read from the installed package.
 string(REPLACE "|" ";" PAGE_FILES "${PAGE_FILES}")
 string(REPLACE "|" ";" ARTWORK_FILES "${ARTWORK_FILES}")
 file(GLOB ruffle_files RELATIVE ${RUFFLE_DIR} ${RUFFLE_DIR}/*.js ${RUFFLE_DIR}/*.wasm)
@@ -19,6 +19,9 @@ foreach(path ${ARTWORK_FILES})
     get_filename_component(name ${path} NAME)
     string(APPEND entries "    <file compressed=\"true\" alias=\"artwork/${name}\">${name}</file>\n")
 endforeach()
+
+string(APPEND entries
+       "    <file compressed=\"true\" alias=\"engine/${ENGINE_FILE}\">${ENGINE_FILE}</file>\n")
 
 file(WRITE ${OUTPUT}.new
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/vorlenta\">\n"

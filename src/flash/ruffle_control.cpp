@@ -99,9 +99,7 @@ std::vector<std::string> PreferredLanguages() {
 }  // namespace
 
 RuffleControl::RuffleControl(EngineFailure onEngineFailure)
-    : onEngineFailure_(std::move(onEngineFailure)) {}
-
-void RuffleControl::StartEngine() {
+    : onEngineFailure_(std::move(onEngineFailure)) {
     // Ephemeral: the engine keeps no cache, cookies or storage on disk.
     context_ = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -159,9 +157,6 @@ void RuffleControl::StartEngine() {
 }
 
 RuffleControl::~RuffleControl() {
-    if (view_ == nullptr) {
-        return;
-    }
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
     // The context, and with it the scheme handler that points here, goes with the last
@@ -201,9 +196,7 @@ bool RuffleControl::IsVisible() const {
 }
 
 void RuffleControl::Focus() {
-    if (view_ != nullptr) {
-        gtk_widget_grab_focus(Widget());
-    }
+    gtk_widget_grab_focus(Widget());
     RunOnPage("vorlenta.focus()");
 }
 
@@ -346,3 +339,8 @@ void RuffleControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 }
 
 }  // namespace vorlenta
+
+extern "C" __attribute__((visibility("default"))) vorlenta::RuffleEngine*
+vorlenta_start_ruffle_engine(vorlenta::RuffleEngine::EngineFailure onEngineFailure) {
+    return new vorlenta::RuffleControl(std::move(onEngineFailure));
+}

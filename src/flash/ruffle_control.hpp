@@ -8,28 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "flash/playback_control.hpp"
+#include "flash/ruffle_engine.hpp"
 
 namespace vorlenta {
 
-// The playback component of the Linux player: the Ruffle engine on a page of our own in a
-// WebKitGTK view. A private URI scheme serves that page, Ruffle's embedded files and the current
-// movie, and nothing else.
-class RuffleControl final : public PlaybackControl {
+// The Ruffle engine on a page of our own in a WebKitGTK view. A private URI scheme serves that
+// page, Ruffle's embedded files and the current movie, and nothing else.
+class RuffleControl final : public RuffleEngine {
 public:
-    using EngineFailure = std::function<void(const std::string& utf8Message)>;
-
-    // onEngineFailure hears when the engine cannot run the page or stops.
+    // Sets the engine up and opens the page; what the player asks before the page is ready
+    // waits for it. onEngineFailure hears when the engine cannot run the page or stops.
     explicit RuffleControl(EngineFailure onEngineFailure);
     ~RuffleControl() override;
     RuffleControl(const RuffleControl&) = delete;
     RuffleControl& operator=(const RuffleControl&) = delete;
 
-    // Sets the engine up and opens the page; what the player asks before that waits for the
-    // page. Setting a web engine up takes longer than showing a window, so the window goes first.
-    void StartEngine();
-    // The view, once the engine is started.
-    GtkWidget* Widget() const { return GTK_WIDGET(view_); }
+    GtkWidget* Widget() const override { return GTK_WIDGET(view_); }
 
     void SetMovie(const std::filesystem::path& movie) override;
     void Stop() override;

@@ -12,7 +12,7 @@
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
 #include "app/main_form.hpp"
-#include "flash/ruffle_control.hpp"
+#include "flash/ruffle_loader.hpp"
 
 // The generated header of the embedded files declares plain C functions.
 extern "C" {
@@ -31,7 +31,7 @@ gboolean CloseOnSignal(gpointer window) {
 
 int Run() {
     vorlenta::GtkMainWindow* shownWindow = nullptr;
-    vorlenta::RuffleControl flash([&shownWindow](const std::string& message) {
+    vorlenta::RuffleLoader flash([&shownWindow](const std::string& message) {
         std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
         if (shownWindow != nullptr) {
             shownWindow->ShowError(message);
@@ -56,7 +56,15 @@ int Run() {
     // The window shows first, at once; the engine starts as soon as it has been painted and
     // takes up what start-up asked of it.
     window.WhenFirstDrawn([&flash, &window] {
-        flash.StartEngine();
+        try {
+            flash.Start();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vorlenta-player: %s\n", error.what());
+            window.ShowError(error.what());
+            window.Terminate(ToolkitFailureStatus);
+            window.Close();
+            return;
+        }
         window.ShowMovieView(flash.Widget());
     });
     window.Show();
