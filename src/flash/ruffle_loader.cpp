@@ -41,7 +41,8 @@ void* LoadEmbeddedModule() {
         }
         CannotLoad("no memory for it");
     }
-    void* module = dlopen(("/proc/self/fd/" + std::to_string(file)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(("/proc/self/fd/" + std::to_string(file)).c_str(),
+                          RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     close(file);
     if (module == nullptr) {
         CannotLoad(dlerror());
@@ -54,13 +55,9 @@ void* LoadEmbeddedModule() {
 RuffleLoader::RuffleLoader(RuffleEngine::EngineFailure onEngineFailure)
     : onEngineFailure_(std::move(onEngineFailure)) {}
 
-// The engine goes before its module.
-RuffleLoader::~RuffleLoader() {
-    engine_.reset();
-    if (module_ != nullptr) {
-        dlclose(module_);
-    }
-}
+// The module stays loaded: WebKitGTK may still call into it after the engine has gone, until the
+// process ends.
+RuffleLoader::~RuffleLoader() = default;
 
 void RuffleLoader::Start() {
     module_ = LoadEmbeddedModule();
