@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the tools and shows what the bundled sample movie carries.
+# Builds the player, packs the bundled sample movie into a player file and starts it (needs a
+# graphical session).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset linux
 cmake --build --preset linux
-build/vorlenta-pack info build/sample.swf
+build/vorlenta-pack build --stub build/vorlenta-player --movie build/sample.swf --output build/Sample
+exec build/Sample

@@ -1,0 +1,82 @@
+"use strict";
+
+// The host drives this page through window.vorlenta and hears back through the "vorlenta" script
+// message handler: "ready" once the page can take commands, "first-frame" once a movie is seen.
+(() => {
+    const settings = {
+        autoplay: "on",
+        quality: "high",
+        contextMenu: "on",
+        menu: true,
+        scale: "showAll",
+        letterbox: "off",
+        wmode: "window",
+        allowFullscreen: false,
+        allowNetworking: "all",
+        // The page offers the movie nothing to script, so the movie gets no way into it.
+        allowScriptAccess: false,
+        splashScreen: false,
+        unmuteOverlay: "hidden",
+    };
+
+    let player = null;
+    let drawn = false;
+
+    function tellHost(message) {
+        window.webkit.messageHandlers.vorlenta.postMessage(message);
+    }
+
+    function clear() {
+        if (player !== null) {
+            // Leaving the document destroys the Ruffle instance with everything it holds.
+            player.remove();
+            player = null;
+        }
+        drawn = false;
+    }
+
+    // Ruffle draws a movie's first frame on the animation frame after its header is read; the
+    // second one is sure to show it.
+    function revealOnFirstFrame(starting) {
+        requestAnimationFrame(() =>
+            requestAnimationFrame(() => {
+                if (starting !== player) {
+                    return;
+                }
+                starting.classList.remove("starting");
+                drawn = true;
+                starting.focus();
+                tellHost("first-frame");
+            }));
+    }
+
+    function load(url) {
+        clear();
+        const starting = window.RufflePlayer.newest().createPlayer();
+        starting.classList.add("starting");
+        starting.addEventListener("loadeddata", () => revealOnFirstFrame(starting));
+        player = starting;
+        document.body.appendChild(starting);
+        starting.ruffle().load({ url, ...settings });
+    }
+
+    function stop() {
+        if (player !== null) {
+            player.ruffle().pause();
+        }
+    }
+
+    function focus() {
+        if (player !== null && drawn) {
+            player.focus();
+        }
+    }
+
+    // A hidden page shows nothing, so the backdrop behind the view is seen.
+    function show(visible) {
+        document.body.style.visibility = visible ? "visible" : "hidden";
+    }
+
+    window.vorlenta = { load, clear, stop, focus, show };
+    document.addEventListener("DOMContentLoaded", () => tellHost("ready"));
+})();

@@ -1,0 +1,387 @@
+#include "app/gtk/gtk_main_window.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/event_dispatch.hpp"
+#include "app/gtk/artwork.hpp"
+#include "app/main_form.hpp"
+
+namespace vorlenta {
+
+namespace {
+
+// The sizes of the window's design.
+constexpr int DesignClientWidth = 640;
+constexpr int DesignClientHeight = 515;
+constexpr int MinimumHeight = 240;
+constexpr int BarMinimumWidth = 300;
+constexpr int ButtonGroupWidth = 169;
+constexpr int ButtonGroupHeight = 33;
+constexpr int PlayLeft = 8;
+constexpr int FullSizeLeft = 72;
+constexpr int StopLeft = 136;
+constexpr int ButtonTop = 4;
+
+gboolean PaintPicture(GtkWidget* widget, cairo_t* cr, gpointer picture) {
+    PaintStretched(cr, static_cast<GdkPixbuf*>(picture), gtk_widget_get_allocated_width(widget),
+                   gtk_widget_get_allocated_height(widget));
+    return FALSE;
+}
+
+GtkWidget* PictureArea(GdkPixbuf* picture) {
+    GtkWidget* area = gtk_drawing_area_new();
+    g_signal_connect(area, "draw", G_CALLBACK(&PaintPicture), picture);
+    gtk_widget_show(area);
+    return area;
+}
+
+}  // namespace
+
+GtkMainWindow::GtkMainWindow()
+    : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      backdropPicture_(LoadArtwork("backdrop.bmp")),
+      barPicture_(LoadArtwork("bar.bmp")),
+      barHeight_(ControlBarHeight),
+      buttonGroupTop_(0) {
+    gtk_window_set_title(GTK_WINDOW(window_), "Vorlenta");
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    gtk_window_set_default_size(GTK_WINDOW(window_), DesignClientWidth, DesignClientHeight);
+    GdkGeometry minimum{};
+    minimum.min_width = BarMinimumWidth;
+    minimum.min_height = MinimumHeight;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    GdkPixbuf* icon = LoadArtwork("vorlenta.ico");
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+
+    movieArea_ = gtk_overlay_new();
+    backdrop_ = PictureArea(backdropPicture_);
+    gtk_container_add(GTK_CONTAINER(movieArea_), backdrop_);
+    gtk_widget_show(movieArea_);
+
+    play_ = std::make_unique<BitmapButton>("play",
+                                           [this] { Dispatch([this] { form_->btnPlayClick(); }); });
+    fullSize_ = std::make_unique<BitmapButton>(
+        "fullsize", [this] { Dispatch([this] { form_->btnFullsizeClick(); }); });
+    stop_ = std::make_unique<BitmapButton>("stop",
+                                           [this] { Dispatch([this] { form_->btnStopClick(); }); });
+
+    buttonGroup_ = gtk_fixed_new();
+    gtk_widget_set_size_request(buttonGroup_, ButtonGroupWidth, ButtonGroupHeight);
+    gtk_widget_set_halign(buttonGroup_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(buttonGroup_, GTK_ALIGN_START);
+    gtk_fixed_put(GTK_FIXED(buttonGroup_), play_->Widget(), PlayLeft, ButtonTop);
+    gtk_fixed_put(GTK_FIXED(buttonGroup_), fullSize_->Widget(), FullSizeLeft, ButtonTop);
+    gtk_fixed_put(GTK_FIXED(buttonGroup_), stop_->Widget(), StopLeft, ButtonTop);
+    gtk_widget_show(buttonGroup_);
+
+    bar_ = gtk_overlay_new();
+    barBackdrop_ = PictureArea(barPicture_);
+    gtk_container_add(GTK_CONTAINER(bar_), barBackdrop_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(bar_), buttonGroup_);
+    SetBarHeight(barHeight_);
+    SetButtonGroupTop(buttonGroupTop_);
+
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(column), movieArea_, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(column), bar_, FALSE, FALSE, 0);
+    gtk_widget_show(column);
+    gtk_container_add(GTK_CONTAINER(window_), column);
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::OnDeleteEvent), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::OnConfigure), this);
+    g_signal_connect_after(window_, "draw", G_CALLBACK(&GtkMainWindow::OnDrawn), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkMainWindow::OnWindowState),
+                     this);
+}
+
+GtkMainWindow::~GtkMainWindow() {
+    gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
+                          nullptr);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+    g_object_unref(backdropPicture_);
+    g_object_unref(barPicture_);
+}
+
+template <class Handler>
+void GtkMainWindow::Dispatch(Handler&& handler) {
+    if (form_ != nullptr) {
+        DispatchEvent(*this, std::forward<Handler>(handler));
+    }
+}
+
+void GtkMainWindow::Show() {
+    gtk_widget_show(window_);
+}
+
+void GtkMainWindow::Close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    Dispatch([this] { form_->FormDestroy(); });
+    gtk_widget_hide(window_);
+    Terminate(exitStatus_);
+}
+
+void GtkMainWindow::RunLoop() {
+    if (terminateRequested_) {
+        return;
+    }
+    loopRunning_ = true;
+    gtk_main();
+    loopRunning_ = false;
+}
+
+void GtkMainWindow::SetCaption(const std::string& utf8Caption) {
+    gtk_window_set_title(GTK_WINDOW(window_), utf8Caption.c_str());
+}
+
+ClientSize GtkMainWindow::GetClientSize() const {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    return {width, height};
+}
+
+void GtkMainWindow::SetClientSize(ClientSize size) {
+    gtk_window_resize(GTK_WINDOW(window_), std::max(size.width, 1), std::max(size.height, 1));
+}
+
+WindowBounds GtkMainWindow::Bounds() const {
+    if (placement_) {
+        return *placement_;
+    }
+    GdkWindow* surface = gtk_widget_get_window(window_);
+    if (surface != nullptr && gtk_widget_get_mapped(window_)) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(surface, &frame);
+        return {frame.y, frame.x, frame.height, frame.width};
+    }
+    WindowBounds bounds;
+    gtk_window_get_position(GTK_WINDOW(window_), &bounds.left, &bounds.top);
+    gtk_window_get_size(GTK_WINDOW(window_), &bounds.width, &bounds.height);
+    bounds.width += frameWidth_;
+    bounds.height += frameHeight_;
+    return bounds;
+}
+
+void GtkMainWindow::SetTop(int top) {
+    placement_ = Bounds();
+    placement_->top = top;
+    ApplyPlacement();
+}
+
+void GtkMainWindow::SetLeft(int left) {
+    placement_ = Bounds();
+    placement_->left = left;
+    ApplyPlacement();
+}
+
+void GtkMainWindow::SetHeight(int height) {
+    placement_ = Bounds();
+    placement_->height = height;
+    ApplyPlacement();
+}
+
+void GtkMainWindow::SetWidth(int width) {
+    placement_ = Bounds();
+    placement_->width = width;
+    ApplyPlacement();
+}
+
+// The window manager moves and sizes the window later; until it has, the placement asked for is
+// what Bounds() reports, so that the four setters compose.
+void GtkMainWindow::ApplyPlacement() {
+    if (!placement_ || !IsWindowed()) {
+        return;
+    }
+    gtk_window_move(GTK_WINDOW(window_), placement_->left, placement_->top);
+    gtk_window_resize(GTK_WINDOW(window_), std::max(placement_->width - frameWidth_, 1),
+                      std::max(placement_->height - frameHeight_, 1));
+}
+
+void GtkMainWindow::SetWindowState(WindowState state) {
+    // Full size is the toolkit's full-screen mode, the form of a borderless maximised window
+    // that window managers keep above their panels.
+    wantFullScreen_ = state == WindowState::Maximized;
+    if (wantFullScreen_) {
+        gtk_window_fullscreen(GTK_WINDOW(window_));
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(window_));
+    }
+}
+
+void GtkMainWindow::SetBorderStyle(BorderStyle style) {
+    // Full-screen mode has no border of its own; the choice counts once the window is windowed.
+    decorated_ = style == BorderStyle::Sizeable;
+    if (IsWindowed()) {
+        gtk_window_set_decorated(GTK_WINDOW(window_), decorated_);
+    }
+}
+
+// GTK 3 always draws through a back buffer.
+void GtkMainWindow::EnableDoubleBuffering() {}
+
+void GtkMainWindow::EnableBarDoubleBuffering() {}
+
+void GtkMainWindow::SetBarHeight(int height) {
+    barHeight_ = height;
+    if (height <= 0) {
+        gtk_widget_hide(bar_);
+        return;
+    }
+    gtk_widget_set_size_request(bar_, BarMinimumWidth, height);
+    gtk_widget_show(bar_);
+}
+
+void GtkMainWindow::SetButtonGroupTop(int top) {
+    buttonGroupTop_ = top;
+    gtk_widget_set_margin_top(buttonGroup_, std::max(top, 0));
+}
+
+BitmapButton& GtkMainWindow::Button(BarButton button) const {
+    switch (button) {
+        case BarButton::Play:
+            return *play_;
+        case BarButton::Stop:
+            return *stop_;
+        case BarButton::FullSize:
+            break;
+    }
+    return *fullSize_;
+}
+
+void GtkMainWindow::SetButtonEnabled(BarButton button, bool enabled) {
+    Button(button).SetEnabled(enabled);
+}
+
+bool GtkMainWindow::IsButtonEnabled(BarButton button) const {
+    return Button(button).IsEnabled();
+}
+
+bool GtkMainWindow::IsShowing() const {
+    return !closed_ && gtk_widget_get_visible(window_);
+}
+
+ScreenRect GtkMainWindow::WorkArea() const {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkWindow* surface = gtk_widget_get_window(window_);
+    GdkMonitor* monitor = surface != nullptr ? gdk_display_get_monitor_at_window(display, surface)
+                                             : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    GdkRectangle area{};
+    if (monitor != nullptr) {
+        gdk_monitor_get_workarea(monitor, &area);
+    }
+    return {area.x, area.y, area.width, area.height};
+}
+
+void GtkMainWindow::InstallMessageHook() {
+    gdk_event_handler_set(&GtkMainWindow::OnGdkEvent, this, nullptr);
+}
+
+void GtkMainWindow::Terminate(int exitStatus) {
+    exitStatus_ = exitStatus;
+    terminateRequested_ = true;
+    if (loopRunning_) {
+        gtk_main_quit();
+    }
+}
+
+void GtkMainWindow::ShowError(const std::string& utf8Message) {
+    GtkWindow* parent = gtk_widget_get_visible(window_) ? GTK_WINDOW(window_) : nullptr;
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_OK, "%s", utf8Message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(window_)));
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+// Every event of the process passes here before GTK delivers it, whichever widget it is for;
+// the hook only looks, and the event always goes on to its widget.
+void GtkMainWindow::OnGdkEvent(GdkEvent* event, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    QueuedMessage message;
+    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
+        message.kind = event->type == GDK_KEY_PRESS ? MessageKind::KeyDown : MessageKind::KeyUp;
+        message.virtualKey = event->key.keyval == GDK_KEY_Escape ? VirtualKeyEscape : 0;
+    } else if (event->type == GDK_2BUTTON_PRESS && event->button.button == GDK_BUTTON_PRIMARY) {
+        message.kind = MessageKind::LeftButtonDoubleClick;
+    }
+    if (message.kind != MessageKind::Other) {
+        window->Dispatch([&] {
+            bool handled = false;
+            window->form_->MyOnMessage(message, handled);
+        });
+    }
+    gtk_main_do_event(event);
+}
+
+gboolean GtkMainWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkMainWindow*>(self)->Close();
+    return TRUE;
+}
+
+gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    if (window->IsWindowed() && window->decorated_) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(event->window, &frame);
+        window->frameWidth_ = std::max(frame.width - event->width, 0);
+        window->frameHeight_ = std::max(frame.height - event->height, 0);
+    }
+    if (window->IsWindowed()) {
+        window->placement_.reset();
+    }
+    const ClientSize size{event->width, event->height};
+    if (size != window->lastClientSize_) {
+        window->lastClientSize_ = size;
+        window->Dispatch([window] { window->form_->FormResize(); });
+    }
+    return FALSE;
+}
+
+gboolean GtkMainWindow::OnDrawn(GtkWidget*, cairo_t*, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    if (window->onFirstDrawn_) {
+        // After this paint has reached the screen, not in the middle of it.
+        g_idle_add(
+            [](gpointer self) {
+                auto* window = static_cast<GtkMainWindow*>(self);
+                std::exchange(window->onFirstDrawn_, nullptr)();
+                return G_SOURCE_REMOVE;
+            },
+            window);
+    }
+    return FALSE;
+}
+
+void GtkMainWindow::WhenFirstDrawn(std::function<void()> action) {
+    onFirstDrawn_ = std::move(action);
+}
+
+void GtkMainWindow::ShowMovieView(GtkWidget* view) {
+    gtk_overlay_add_overlay(GTK_OVERLAY(movieArea_), view);
+    gtk_widget_show(view);
+    gtk_widget_grab_focus(view);
+}
+
+gboolean GtkMainWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) {
+        return FALSE;
+    }
+    window->isFullScreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    if (window->IsWindowed()) {
+        gtk_window_set_decorated(GTK_WINDOW(window->window_), window->decorated_);
+        window->ApplyPlacement();
+    }
+    return FALSE;
+}
+
+}  // namespace vorlenta

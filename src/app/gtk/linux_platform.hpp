@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/platform.hpp"
+
+namespace vorlenta {
+
+// The running program is /proc/self/exe; the temporary movie goes to the user's runtime folder,
+// else to TMPDIR, else to /tmp.
+class LinuxPlatform final : public Platform {
+public:
+    std::filesystem::path ProgramPath() const override;
+    std::filesystem::path TemporaryFolder() const override;
+};
+
+}  // namespace vorlenta

@@ -1,0 +1,93 @@
+// The Linux player stub: the movie appended to this program plays in a GTK window through the
+// Ruffle engine in a WebKitGTK view.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/gtk/gtk_main_window.hpp"
+#include "app/gtk/linux_platform.hpp"
+#include "app/main_form.hpp"
+#include "flash/ruffle_loader.hpp"
+
+// The generated header of the embedded files declares plain C functions.
+extern "C" {
+#include "vorlenta_resources.h"
+}
+
+namespace {
+
+// The status for failures of the toolkit and the web engine, apart from the controller's own.
+constexpr int ToolkitFailureStatus = 1;
+
+gboolean CloseOnSignal(gpointer window) {
+    static_cast<vorlenta::GtkMainWindow*>(window)->Close();
+    return G_SOURCE_CONTINUE;
+}
+
+int Run() {
+    vorlenta::GtkMainWindow* shownWindow = nullptr;
+    vorlenta::RuffleLoader flash([&shownWindow](const std::string& message) {
+        std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
+        if (shownWindow != nullptr) {
+            shownWindow->ShowError(message);
+            shownWindow->Terminate(ToolkitFailureStatus);
+            shownWindow->Close();
+        }
+    });
+    vorlenta::GtkMainWindow window;
+    const vorlenta::LinuxPlatform platform;
+    vorlenta::TMainForm form(window, flash, platform);
+    window.Attach(form);
+    shownWindow = &window;
+
+    // A Linux user ends a program with these and expects it to clean up as closing does.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal, &CloseOnSignal, &window);
+    }
+
+    if (!form.Start()) {
+        return window.ExitStatus();
+    }
+    // The window shows first, at once; the engine starts as soon as it has been painted and
+    // takes up what start-up asked of it.
+    window.WhenFirstDrawn([&flash, &window] {
+        try {
+            flash.Start();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vorlenta-player: %s\n", error.what());
+            window.ShowError(error.what());
+            window.Terminate(ToolkitFailureStatus);
+            window.Close();
+            return;
+        }
+        window.ShowMovieView(flash.Widget());
+    });
+    window.Show();
+    window.RunLoop();
+    return window.ExitStatus();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!gtk_init_check(&argc, &argv)) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "vorlenta-player: cannot open the display %s: the player needs a "
+                     "graphical session\n",
+                     display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+        return ToolkitFailureStatus;
+    }
+    vorlenta_resources_register_resource();
+    try {
+        return Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorlenta-player: %s\n", error.what());
+        return ToolkitFailureStatus;
+    }
+}

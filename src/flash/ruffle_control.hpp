@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flash/ruffle_engine.hpp"
+
+namespace vorlenta {
+
+// The Ruffle engine on a page of our own in a WebKitGTK view. A private URI scheme serves that
+// page, Ruffle's embedded files and the current movie, and nothing else.
+class RuffleControl final : public RuffleEngine {
+public:
+    // Sets the engine up and opens the page; what the player asks before the page is ready
+    // waits for it. onEngineFailure hears when the engine cannot run the page or stops.
+    explicit RuffleControl(EngineFailure onEngineFailure);
+    ~RuffleControl() override;
+    RuffleControl(const RuffleControl&) = delete;
+    RuffleControl& operator=(const RuffleControl&) = delete;
+
+    GtkWidget* Widget() const override { return GTK_WIDGET(view_); }
+
+    void SetMovie(const std::filesystem::path& movie) override;
+    void Stop() override;
+    void SetVisible(bool visible) override;
+    bool IsVisible() const override;
+    void Focus() override;
+
+private:
+    static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+    static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer self);
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self);
+    static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                       gpointer self);
+
+    void Serve(WebKitURISchemeRequest* request) const;
+    void ServeMovie(WebKitURISchemeRequest* request) const;
+    void RunOnPage(std::string script);
+    void ReportEngineFailure(const std::string& utf8Message);
+
+    EngineFailure onEngineFailure_;
+    WebKitWebContext* context_ = nullptr;
+    WebKitUserContentManager* contentManager_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    bool visible_ = true;
+    bool pageReady_ = false;
+    bool engineFailed_ = false;
+    std::vector<std::string> scriptsForPage_;
+    std::filesystem::path movie_;
+    unsigned loadCount_ = 0;
+};
+
+}  // namespace vorlenta

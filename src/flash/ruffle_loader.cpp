@@ -1,0 +1,110 @@
+#include "flash/ruffle_loader.hpp"
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace vorlenta {
+
+namespace {
+
+constexpr const char* ModuleResource = "/vorlenta/engine/libvorlenta_ruffle_engine.so";
+constexpr const char* EntryPoint = "vorlenta_start_ruffle_engine";
+
+[[noreturn]] void CannotLoad(const std::string& why) {
+    throw std::runtime_error("The player's movie engine cannot be loaded: " + why);
+}
+
+// The module is loaded from memory, through an anonymous file: nothing is written to disk.
+void* LoadEmbeddedModule() {
+    GBytes* bytes = g_resources_lookup_data(ModuleResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (bytes == nullptr) {
+        CannotLoad("it is missing from the program");
+    }
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    const int file = memfd_create("vorlenta-ruffle-engine", MFD_CLOEXEC);
+    bool written = file >= 0;
+    for (gsize done = 0; written && done < size;) {
+        const ssize_t count = write(file, data + done, size - done);
+        written = count > 0;
+        done += written ? static_cast<gsize>(count) : 0;
+    }
+    g_bytes_unref(bytes);
+    if (!written) {
+        if (file >= 0) {
+            close(file);
+        }
+        CannotLoad("no memory for it");
+    }
+    void* module = dlopen(("/proc/self/fd/" + std::to_string(file)).c_str(),
+                          RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    close(file);
+    if (module == nullptr) {
+        CannotLoad(dlerror());
+    }
+    return module;
+}
+
+}  // namespace
+
+RuffleLoader::RuffleLoader(RuffleEngine::EngineFailure onEngineFailure)
+    : onEngineFailure_(std::move(onEngineFailure)) {}
+
+// The module stays loaded: WebKitGTK may still call into it after the engine has gone, until the
+// process ends.
+RuffleLoader::~RuffleLoader() = default;
+
+void RuffleLoader::Start() {
+    module_ = LoadEmbeddedModule();
+    auto start = reinterpret_cast<StartRuffleEngine>(dlsym(module_, EntryPoint));
+    if (start == nullptr) {
+        CannotLoad(std::string(EntryPoint) + " is missing");
+    }
+    engine_.reset(start(std::move(onEngineFailure_)));
+    if (movie_) {
+        engine_->SetMovie(*movie_);
+    }
+    engine_->SetVisible(visible_);
+}
+
+GtkWidget* RuffleLoader::Widget() const {
+    return engine_->Widget();
+}
+
+void RuffleLoader::SetMovie(const std::filesystem::path& movie) {
+    if (engine_) {
+        engine_->SetMovie(movie);
+    } else {
+        movie_ = movie;
+    }
+}
+
+void RuffleLoader::Stop() {
+    if (engine_) {
+        engine_->Stop();
+    }
+}
+
+void RuffleLoader::SetVisible(bool visible) {
+    visible_ = visible;
+    if (engine_) {
+        engine_->SetVisible(visible);
+    }
+}
+
+bool RuffleLoader::IsVisible() const {
+    return engine_ ? engine_->IsVisible() : visible_;
+}
+
+void RuffleLoader::Focus() {
+    if (engine_) {
+        engine_->Focus();
+    }
+}
+
+}  // namespace vorlenta

@@ -1,0 +1,452 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Linux player: the real program in a private Xvfb with openbox, driven
+with xdotool and read back with xwininfo and screenshots.
+
+Every wait has a deadline and polls; every process and folder a test makes is removed however the
+test ends. Run one case: e2e.py --player STUB --pack PACK --movie-maker MAKER CASE
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 1024
+
+# The test movie's colours (e2e_movie.cpp): its background, and the card of its first second.
+BACKGROUND = (0x1E, 0x5A, 0xA8)
+CARD = (0xFF, 0xD2, 0x00)
+WHITE = (0xFF, 0xFF, 0xFF)
+GREEN_CARD = (0x3C, 0xB3, 0x71)
+
+BAR_HEIGHT = 35
+BUTTON_GROUP_WIDTH = 169
+BUTTON_GROUP_TOP = 3
+BUTTON_LEFTS = {"play": 8, "fullsize": 72, "stop": 136}
+BUTTON_SIZE = 25
+
+# Generous: the machine may be slow and shared; the waits end as soon as the condition holds.
+START_DEADLINE = 60.0
+STEP_DEADLINE = 20.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(what, condition, deadline=STEP_DEADLINE, interval=0.05):
+    end = time.monotonic() + deadline
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure(f"gave up after {deadline:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def wait_until_or_not(condition, deadline):
+    end = time.monotonic() + deadline
+    while not condition():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def close_to(colour, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+class Screenshot:
+    def __init__(self, env):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env,
+                              capture_output=True, check=True).stdout
+        magic, size, maxval, self.pixels = data.split(b"\n", 3)
+        if magic != b"P6" or maxval != b"255":
+            raise Failure("unexpected screenshot format")
+        self.width, self.height = map(int, size.split())
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.pixels[offset:offset + 3])
+
+
+class Geometry:
+    """A window's client area (x, y, width, height) in root coordinates."""
+
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+    def __eq__(self, other):
+        return (self.x, self.y, self.width, self.height) == (
+            other.x, other.y, other.width, other.height)
+
+    def __repr__(self):
+        return f"{self.width}x{self.height}+{self.x}+{self.y}"
+
+
+class Session:
+    """A private X server with a window manager, a scratch folder and the players started."""
+
+    def __init__(self, args):
+        self.args = args
+        self.processes = []
+        self.players = []
+        self.folder = tempfile.mkdtemp(prefix="vorlenta-e2e-")
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.env = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as display_pipe:
+            display = display_pipe.readline().strip()
+        if not display:
+            raise Failure("Xvfb did not start")
+        # The C locale on purpose: the engine must start in it too.
+        self.env = dict(os.environ, DISPLAY=f":{display}", XDG_RUNTIME_DIR=self.runtime,
+                        TMPDIR=self.folder, LC_ALL="C", LANG="C")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(openbox)
+        wait_until("the window manager", lambda: self.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout.find("window id") >= 0)
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+            if process in self.players:
+                # The engine's processes live in the player's own session.
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return False
+
+    def run(self, command, check=False):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, check=check)
+
+    def make_player(self, name, width_twips=16000, height_twips=12000, script_url=None):
+        movie = os.path.join(self.folder, f"{name}.swf")
+        subprocess.run([self.args.movie_maker, movie, str(width_twips), str(height_twips)] +
+                       ([script_url] if script_url else []), check=True)
+        player = os.path.join(self.folder, name)
+        subprocess.run([self.args.pack, "build", "--stub", self.args.player, "--movie", movie,
+                        "--output", player], check=True, capture_output=True)
+        os.chmod(player, 0o755)
+        return player
+
+    def start(self, player):
+        process = subprocess.Popen([player], env=self.env, cwd=self.folder,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   start_new_session=True)
+        self.processes.append(process)
+        self.players.append(process)
+        return process
+
+    def temporary_movie(self, name):
+        return os.path.join(self.runtime, f"Nabrix_{name}.swf")
+
+    def window_of(self, caption, deadline=START_DEADLINE):
+        def search():
+            found = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{caption}$"])
+            ids = found.stdout.split()
+            return ids[0] if ids else None
+        return wait_until(f"a window titled {caption!r}", search, deadline)
+
+    def xwininfo(self, window, frame=False):
+        command = ["xwininfo", "-id", window] + (["-frame"] if frame else [])
+        info = self.run(command, check=True).stdout
+
+        def field(label):
+            return int(re.search(rf"{label}:\s+(-?\d+)", info).group(1))
+        return Geometry(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                        field("Width"), field("Height")), info
+
+    def client(self, window):
+        return self.xwininfo(window)[0]
+
+    def screenshot(self):
+        return Screenshot(self.env)
+
+    def click(self, x, y, repeat=1):
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+        self.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "60", "1"],
+                 check=True)
+
+    def key(self, x, y, name):
+        # xdotool types into the window under the pointer.
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+        self.run(["xdotool", "key", name], check=True)
+
+
+class Player:
+    def __init__(self, session, name, player_file=None, **stage):
+        self.session = session
+        self.name = name
+        self.process = session.start(player_file or session.make_player(name, **stage))
+        self.window = session.window_of(f"Vorlenta - {name}")
+
+    def client(self):
+        return self.session.client(self.window)
+
+    def movie_point(self, fx=0.5, fy=0.5):
+        c = self.client()
+        return c.x + int((c.width - 1) * fx), c.y + int((c.height - BAR_HEIGHT - 1) * fy)
+
+    def movie_colour(self, fx=0.5, fy=0.5):
+        x, y = self.movie_point(fx, fy)
+        return self.session.screenshot().pixel(x, y)
+
+    def wait_for_movie_colour(self, colour, what, deadline=STEP_DEADLINE, points=None):
+        points = points or [(0.5, 0.5)]
+
+        def shows():
+            shot = self.session.screenshot()
+            c = self.client()
+            return all(close_to(shot.pixel(c.x + int((c.width - 1) * fx),
+                                           c.y + int((c.height - BAR_HEIGHT - 1) * fy)), colour)
+                       for fx, fy in points)
+        wait_until(what, shows, deadline)
+
+    def button(self, name):
+        c = self.client()
+        left = c.x + (c.width - BUTTON_GROUP_WIDTH) // 2 + BUTTON_LEFTS[name]
+        top = c.y + c.height - BAR_HEIGHT + BUTTON_GROUP_TOP + 4
+        return left + BUTTON_SIZE // 2, top + BUTTON_SIZE // 2
+
+    def press(self, name):
+        self.session.click(*self.button(name))
+
+    def wait_for_exit(self, deadline=STEP_DEADLINE):
+        return wait_until(f"{self.name} to end", lambda: self.process.poll() is not None,
+                          deadline) and self.process.returncode
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# The cases -----------------------------------------------------------------------------------
+
+def case_startup(session):
+    player = Player(session, "Holiday")
+    client = player.client()
+    expect((client.width, client.height) == (800, 635),
+           f"client area is {client.width}x{client.height}, not 800x635")
+    player.wait_for_movie_colour(BACKGROUND, "the movie's background on screen", START_DEADLINE,
+                                 points=[(0.1, 0.1), (0.5, 0.5), (0.9, 0.9)])
+    expect(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
+
+
+def case_stop_play(session):
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(CARD, "the movie's first frames", START_DEADLINE)
+    player.wait_for_movie_colour(BACKGROUND, "the movie past its first second")
+    player.press("stop")
+    player.wait_for_movie_colour(WHITE, "the white backdrop after Stop",
+                                 points=[(0.05, 0.05), (0.5, 0.5), (0.95, 0.95)])
+
+    # Resizing while stopped keeps the movie hidden.
+    session.run(["xdotool", "windowsize", "--sync", player.window, "700", "500"], check=True)
+    wait_until("the resized window", lambda: player.client().width == 700)
+    player.wait_for_movie_colour(WHITE, "the backdrop after resizing while stopped",
+                                 points=[(0.05, 0.05), (0.5, 0.5), (0.95, 0.95)])
+    wait_until("the window to settle", lambda: player.client().height == 500)
+    shot = session.screenshot()
+    c = player.client()
+    expect(close_to(shot.pixel(c.x + c.width // 2, c.y + (c.height - BAR_HEIGHT) // 2), WHITE),
+           "the movie came back after resizing while stopped")
+
+    player.press("play")
+    player.wait_for_movie_colour(CARD, "the first frame again after Play")
+    player.wait_for_movie_colour(BACKGROUND, "the movie going on after its first frame")
+
+
+def full_size_round_trip(session, leave):
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    # The user's own placement, not the start-up one, is what comes back.
+    session.run(["xdotool", "windowmove", "--sync", player.window, "40", "60"], check=True)
+    session.run(["xdotool", "windowsize", "--sync", player.window, "720", "540"], check=True)
+    wait_until("the moved and resized window",
+               lambda: (player.client().width, player.client().height) == (720, 540))
+    before = player.client()
+    frame_before = session.xwininfo(player.window, frame=True)[0]
+
+    player.press("fullsize")
+    wait_until("full screen", lambda: player.client() == Geometry(0, 0, SCREEN_WIDTH,
+                                                                  SCREEN_HEIGHT))
+    # No bar: the movie reaches the bottom of the screen.
+    wait_until("the bar to go", lambda: close_to(
+        session.screenshot().pixel(SCREEN_WIDTH // 2, SCREEN_HEIGHT - 5), BACKGROUND))
+
+    leave(session, player)
+    wait_until(f"the placement {before} to come back", lambda: player.client() == before)
+    frame_after = session.xwininfo(player.window, frame=True)[0]
+    expect(frame_after == frame_before,
+           f"the window's frame is {frame_after}, it was {frame_before}")
+    bar_x, bar_y = before.x + 4, before.y + before.height - BAR_HEIGHT // 2
+    wait_until("the bar to come back",
+               lambda: not close_to(session.screenshot().pixel(bar_x, bar_y), BACKGROUND))
+    player.wait_for_movie_colour(BACKGROUND, "the movie still playing")
+
+
+def case_full_size_escape(session):
+    full_size_round_trip(session, lambda s, player: s.key(
+        SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2, "Escape"))
+
+
+def case_full_size_double_click(session):
+    full_size_round_trip(session, lambda s, player: s.click(
+        SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2, repeat=2))
+
+
+def case_close_by_window_manager(session):
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    expect(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
+    # openbox's own binding: Alt+F4 closes the active window as its close box does. On a busy
+    # machine the window may not be active yet when the key comes, so the key is sent again.
+    def closed():
+        session.run(["xdotool", "windowactivate", "--sync", player.window])
+        session.key(*player.movie_point(), "alt+F4")
+        return wait_until_or_not(lambda: player.process.poll() is not None, 3.0)
+    wait_until("the window to close", closed)
+    status = player.wait_for_exit()
+    expect(status == 0, f"exit status {status}")
+    expect(not os.path.exists(session.temporary_movie("Holiday")),
+           "the temporary movie is still there")
+
+
+def case_close_by_signal(session):
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    player.process.send_signal(signal.SIGTERM)
+    status = player.wait_for_exit()
+    expect(status == 0, f"exit status {status}")
+    expect(not os.path.exists(session.temporary_movie("Holiday")),
+           "the temporary movie is still there")
+
+
+def case_movie_cannot_script_the_page(session):
+    # Were the script run, the page would hide and show the backdrop in place of the movie.
+    player = Player(session, "Holiday",
+                    script_url="javascript:document.body.style.visibility='hidden'")
+    player.wait_for_movie_colour(CARD, "the movie's first frames", START_DEADLINE)
+    player.wait_for_movie_colour(GREEN_CARD, "the movie going on past its script request",
+                                 points=[(0.1, 0.1), (0.5, 0.5), (0.9, 0.9)])
+
+
+def web_processes_of(pid):
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                command = cmdline.read()
+        except (OSError, IndexError, ValueError):
+            continue
+        if parent == pid and b"WebKitWebProcess" in command:
+            found.append(int(entry))
+    return found
+
+
+def case_engine_stops(session):
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    for web_process in web_processes_of(player.process.pid):
+        os.kill(web_process, signal.SIGKILL)
+
+    def message_box():
+        found = session.run(["xdotool", "search", "--onlyvisible", "--name", "^Vorlenta - Holiday$"])
+        ids = [i for i in found.stdout.split() if i != player.window]
+        return ids[0] if ids else None
+    box = wait_until("the message box", message_box)
+    session.run(["xdotool", "windowactivate", "--sync", box])
+    session.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+    status = player.wait_for_exit()
+    expect(status == 1, f"exit status {status}")
+    expect("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
+    expect(not os.path.exists(session.temporary_movie("Holiday")),
+           "the temporary movie is still there")
+
+
+def case_stub_without_movie(session):
+    stub = os.path.join(session.folder, "Bare")
+    shutil.copy(session.args.player, stub)
+    process = session.start(stub)
+    wait_until("the bare stub to end", lambda: process.poll() is not None, STEP_DEADLINE)
+    expect(process.returncode != 0, "a stub without a movie ended with status 0")
+    windows = session.run(["xdotool", "search", "--name", "Vorlenta"]).stdout.split()
+    expect(not windows, "a window was made")
+    expect(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
+    expect(process.stderr.read() == "", "the bare stub printed an error")
+
+
+def case_two_players(session):
+    first = Player(session, "Holiday")
+    second = Player(session, "Outing", width_twips=8000, height_twips=6000)
+    first.wait_for_movie_colour(BACKGROUND, "the first movie playing", START_DEADLINE)
+    second.wait_for_movie_colour(BACKGROUND, "the second movie playing", START_DEADLINE)
+    client = second.client()
+    expect((client.width, client.height) == (400, 335),
+           f"the second window is {client.width}x{client.height}")
+
+
+def case_no_display(session):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    player = session.make_player("Holiday")
+    result = subprocess.run([player], env=env, capture_output=True, text=True,
+                            timeout=STEP_DEADLINE)
+    expect(result.returncode != 0, "ran without a display")
+    lines = result.stderr.strip().splitlines()
+    expect(len(lines) == 1 and "display" in lines[0], f"stderr was {result.stderr!r}")
+    expect(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
+
+
+CASES = {name[len("case_"):]: function for name, function in globals().items()
+         if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--pack", required=True)
+    parser.add_argument("--movie-maker", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    try:
+        with Session(args) as session:
+            CASES[args.case](session)
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    print(f"passed: {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
