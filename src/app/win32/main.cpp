@@ -72,6 +72,8 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
         // Start-up has cleaned up after itself; a copy of the movie that another running player
         // of the same name uses is not this window's to delete.
         window.SetEvents({});
+        // The control goes while the window it lives in still exists.
+        if (activeX) activeX->Close();
         window.Destroy();
         return window.ExitStatus();
     }

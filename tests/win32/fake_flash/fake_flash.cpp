@@ -214,7 +214,9 @@ public:
     }
     STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
     STDMETHODIMP InPlaceDeactivate() override {
-        Log("InPlaceDeactivate");
+        // A host must deactivate the control before it destroys the window the control lives in.
+        Log(window_ != nullptr && !IsWindow(window_) ? "InPlaceDeactivate without its window"
+                                                     : "InPlaceDeactivate");
         DestroyOwnWindow();
         if (inPlaceSite_ != nullptr) {
             inPlaceSite_->OnInPlaceDeactivate();
