@@ -244,6 +244,14 @@ def lines_after(log, start, wanted):
     return True
 
 
+def check_let_go(player):
+    """The control was deactivated while its window still existed, then released."""
+    log = player.log()
+    check("InPlaceDeactivate" in log, "the control was not deactivated in its window:\n"
+          + "\n".join(log[-5:]))
+    check(log[-1] == "released", "the control was not let go")
+
+
 class Scenarios:
     def __init__(self, session, stub, pack_tool, sample, work):
         self.session = session
@@ -283,6 +291,7 @@ class Scenarios:
               "a temporary movie was written")
         check(not any(line.startswith("put Movie") for line in player.log()),
               "a movie was handed to the control")
+        check_let_go(player)
 
     def sample_movie(self):
         """The bundled sample opens at the client size the packaging tool predicts for it."""
@@ -329,6 +338,17 @@ class Scenarios:
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not os.path.exists(temporary_movie), "the temporary movie outlived the window")
 
+    def logging_off(self):
+        """Ending the session with the window open still deletes the temporary movie."""
+        player = Player(self.session, self.holiday, "log-off")
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        self.wait_settled(player, window)
+        self.session.run("wine", "wineboot", "--end-session")
+        player.wait_exit()
+        check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the session")
+        check_let_go(player)
+
     def button_states(self, window):
         """Which buttons show an enabled (orange) picture."""
         left, top, width, height = self.session.geometry(window)
@@ -364,14 +384,20 @@ class Scenarios:
         return wait_for(f"{name} to settle", same_twice)
 
     def press(self, window, name, player, effect):
-        """Clicks an enabled button once Wine has seen the pointer arrive, shown by Hot, and
-        waits until the control's log shows `effect`."""
+        """Clicks an enabled button once Wine has seen the pointer arrive, shown by Hot, seeing
+        Down while it is held, and waits until the control's log shows `effect`."""
         start = len(player.log())
         self.session.pointer_to(5, 5)
         up = self.settled_picture(window, name)
         self.session.pointer_to(*self.button_centre(window, name))
-        wait_for(f"{name} to show Hot", lambda: self.button_picture(window, name) != up)
-        self.session.run("xdotool", "click", "1")
+
+        def hot_picture():
+            picture = self.button_picture(window, name)
+            return picture if picture != up else None
+        hot = wait_for(f"{name} to show Hot", hot_picture)
+        self.session.run("xdotool", "mousedown", "1")
+        wait_for(f"{name} to show Down", lambda: self.button_picture(window, name) not in (up, hot))
+        self.session.run("xdotool", "mouseup", "1")
         wait_for(f"the effect of {name}", lambda: effect(player.log(), start))
 
     def content_colour(self, window):
@@ -416,8 +442,13 @@ class Scenarios:
         player.wait_log("the movie handed to the control", lambda log: movie_line in log)
         self.wait_settled(player, window)
         log = player.log()
-        check(self.session.geometry(window)[2:] == (800, 635),
-              f"client area {self.session.geometry(window)[2:]}, expected 800 x 635")
+        left, top, width, height = self.session.geometry(window)
+        check((width, height) == (800, 635), f"client area {width} x {height}, expected 800 x 635")
+        # Centred on the screen: the frame is as wide on both sides, and the caption above adds
+        # less than 40 pixels.
+        check(left == (SCREEN[0] - width) // 2 and
+              0 <= top - (SCREEN[1] - height) // 2 <= 40,
+              f"the window is not centred: client area at {left},{top}")
         with open(self.temporary_movie, "rb") as copy:
             check(copy.read() == self.movie, "the temporary movie differs from the appended one")
 
@@ -521,7 +552,7 @@ class Scenarios:
         self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the window")
-        check(player.log()[-1] == "released", "the control was not let go")
+        check_let_go(player)
 
 
 def main():
@@ -552,6 +583,7 @@ def main():
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
             ("the bundled sample movie", scenarios.sample_movie),
             ("a long path outside the ANSI code page", scenarios.long_path_outside_the_code_page),
+            ("logging off with the window open", scenarios.logging_off),
         ]
         for name, step in steps:
             step_started = time.monotonic()

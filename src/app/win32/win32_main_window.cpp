@@ -251,6 +251,11 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             Paint();
             return 0;
+        case WM_ENDSESSION:
+            // Logging off ends the process without closing its windows: close this one while
+            // there is time, so that FormDestroy still deletes the temporary movie.
+            if (wParam != FALSE) DestroyWindow(window_);
+            return 0;
         case WM_DESTROY:
             if (events_.destroyed) events_.destroyed();
             SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
