@@ -201,10 +201,12 @@ class Session:
 class Player:
     """One run of a player file, with its own control log."""
 
-    def __init__(self, session, program, name):
+    def __init__(self, session, program, name, failing=None):
         self.session = session
         self.log_path = os.path.join(session.root, f"{name}.log")
         env = dict(session.env, FAKE_FLASH_LOG=windows_path(self.log_path))
+        if failing:
+            env["FAKE_FLASH_FAIL"] = failing
         self.process = subprocess.Popen(["wine", program], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         session.players.append(self)
@@ -337,6 +339,26 @@ class Scenarios:
         self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not os.path.exists(temporary_movie), "the temporary movie outlived the window")
+
+    def failing_stop(self):
+        """A control that fails to stop: one message naming the failure, then the player goes
+        on playing, as if Stop had not been pressed."""
+        player = Player(self.session, self.holiday, "failing-stop", failing="Stop")
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        self.wait_settled(player, window)
+        self.press(window, "stop", player, lambda log, start: "Stop failed" in log[start:])
+        boxes = wait_for("the message box", lambda: self.session.windows_named("Holiday"))
+        check(len(boxes) == 1, f"{len(boxes)} message boxes for one failure")
+        self.session.key(boxes[0], "Return")
+        wait_for("the message box to go", lambda: not self.session.windows_named("Holiday"))
+        check(not any(line.startswith('put Movie#102 = "temp.swf"') for line in player.log()),
+              "Stop went on after the control failed")
+        self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+        self.wait_content(window, BLUE, "the control still showing")
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the window")
 
     def logging_off(self):
         """Ending the session with the window open still deletes the temporary movie."""
@@ -583,6 +605,7 @@ def main():
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
             ("the bundled sample movie", scenarios.sample_movie),
             ("a long path outside the ANSI code page", scenarios.long_path_outside_the_code_page),
+            ("a control that fails to stop", scenarios.failing_stop),
             ("logging off with the window open", scenarios.logging_off),
         ]
         for name, step in steps:

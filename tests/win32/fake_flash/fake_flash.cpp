@@ -37,6 +37,14 @@ void Log(const std::string& line) {
     CloseHandle(file);
 }
 
+// FAKE_FLASH_FAIL names the one operation that fails, so that the tests can see a failure
+// reach the user.
+bool Fails(const wchar_t* operation) {
+    wchar_t failing[64];
+    const DWORD length = GetEnvironmentVariableW(L"FAKE_FLASH_FAIL", failing, 64);
+    return length > 0 && length < 64 && _wcsicmp(failing, operation) == 0;
+}
+
 std::string Rect(const RECT& rect) {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
            std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
@@ -265,6 +273,10 @@ public:
             return S_OK;
         }
         if ((flags & DISPATCH_METHOD) != 0 && id == 0x7F && parameters->cArgs == 0) {
+            if (Fails(L"Stop")) {
+                Log("Stop failed");
+                return E_FAIL;
+            }
             Log("Stop");
             return S_OK;
         }
