@@ -148,9 +148,14 @@ class Session:
                     process.kill()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def run(self, *command):
-        return subprocess.run(list(command), env=self.env, check=True, capture_output=True,
-                              text=True).stdout
+    def run(self, *command, timeout=60):
+        """Runs a tool of the session; one that waits for something that never comes (a
+        window never activated, say) fails the run instead of hanging it."""
+        try:
+            return subprocess.run(list(command), env=self.env, check=True, capture_output=True,
+                                  text=True, timeout=timeout).stdout
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(command)} did not finish in {timeout} s") from None
 
     def register_control(self, dll):
         self.run("wine", "reg", "add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
@@ -536,19 +541,20 @@ class Scenarios:
         for step in range(1, 11):
             self.session.pointer_to(left + width // 2 - 14 * step, top - 8 - 9 * step)
         self.session.run("xdotool", "mouseup", "1")
-
-        def moved():
-            now = self.session.geometry(window)
-            return now if now[:2] != before[:2] and now[2:] == (700, 500) else None
-        placed = wait_for("the window moved", moved)
+        wait_for("the window moved", lambda: self.session.geometry(window)[:2] != before[:2])
+        # A busy window manager may still be working through the drag: the placement to come
+        # back to is where the window comes to rest.
+        self.wait_settled(player, window)
+        placed = self.session.geometry(window)
+        check(placed[2:] == (700, 500), f"moving the window resized it to {placed[2:]}")
 
         for leave in ("Escape", "double-click"):
             start = len(player.log())
             self.press(window, "fullsize", player, lambda log, start: "focus" in log[start:])
             self.wait_geometry(window, (0, 0) + SCREEN, "full screen")
-            shot = self.session.screenshot()
-            check(shot.pixel(SCREEN[0] // 2, SCREEN[1] - 5) == BLUE,
-                  "the control bar is still there in full screen")
+            # Wine paints a moment after the window has its new size.
+            wait_for("the control over the whole screen, without the bar", lambda:
+                     self.session.screenshot().pixel(SCREEN[0] // 2, SCREEN[1] - 5) == BLUE, 10)
             if leave == "Escape":
                 self.session.key(window, "Escape")
                 reached_its_window = "key down 27"
