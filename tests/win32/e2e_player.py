@@ -26,6 +26,7 @@ BUTTONS = {"play": 8, "fullsize": 72, "stop": 136}  # left within the button gro
 BUTTON_SIZE = 25
 BLUE = (0, 0, 255)  # what the stand-in control paints
 WHITE = (255, 255, 255)  # Image1
+OLIVE = (128, 128, 0)  # the buttons' transparent colour
 
 
 class Failure(Exception):
@@ -503,6 +504,9 @@ class Scenarios:
                         == "SetObjectRects 0,0,800x600")
         self.wait_content(window, BLUE, "the control to show")
         self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+        for name in BUTTONS:
+            check(OLIVE not in self.button_picture(window, name),
+                  f"{name} shows olive where the bar should show through")
 
         # Hot shows over an enabled button only.
         stop_up = self.settled_picture(window, "stop")
