@@ -12,6 +12,9 @@ namespace {
 constexpr CLSID ShockwaveFlashClassId = {
     0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
+// The control's fixed dispatch id of Movie, for a control that does not give it by name.
+constexpr DISPID MovieDispatchId = 102;
+
 // The design extent of the control, 640 x 480 pixels.
 constexpr SIZEL DesignExtentHimetric = {16933, 12700};
 
@@ -106,62 +109,72 @@ void ActiveXControl::SetBounds(const RECT& bounds) {
     }
 }
 
+// Settings the control does not have are passed over: any control that plays the movie will do.
 void ActiveXControl::ApplyInitialState() {
-    PutString(L"WMode", L"Window");
-    PutBoolean(L"Playing", true);
-    PutBoolean(L"Loop", true);
-    PutString(L"Quality2", L"High");
-    PutBoolean(L"Menu", true);
-    PutString(L"AllowScriptAccess", L"always");
-    PutString(L"Scale", L"ShowAll");
-    PutBoolean(L"DeviceFont", false);
-    PutBoolean(L"EmbedMovie", false);
-    PutBoolean(L"SeamlessTabbing", true);
-    PutString(L"AllowNetworking", L"all");
-    PutString(L"AllowFullScreen", L"false");
+    PutStringSetting(L"WMode", L"Window");
+    PutBooleanSetting(L"Playing", true);
+    PutBooleanSetting(L"Loop", true);
+    PutStringSetting(L"Quality2", L"High");
+    PutBooleanSetting(L"Menu", true);
+    PutStringSetting(L"AllowScriptAccess", L"always");
+    PutStringSetting(L"Scale", L"ShowAll");
+    PutBooleanSetting(L"DeviceFont", false);
+    PutBooleanSetting(L"EmbedMovie", false);
+    PutBooleanSetting(L"SeamlessTabbing", true);
+    PutStringSetting(L"AllowNetworking", L"all");
+    PutStringSetting(L"AllowFullScreen", L"false");
 }
 
-DISPID ActiveXControl::DispatchId(const wchar_t* name) const {
+std::optional<DISPID> ActiveXControl::FindDispatchId(const wchar_t* name) const {
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    ThrowIfFailed(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id),
-                  "looking up " + Narrow(name));
+    const HRESULT found = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (found == DISP_E_UNKNOWNNAME || found == DISP_E_MEMBERNOTFOUND) return std::nullopt;
+    ThrowIfFailed(found, "looking up " + Narrow(name));
     return id;
 }
 
-void ActiveXControl::PutProperty(const wchar_t* name, VARIANT& value) {
+void ActiveXControl::PutProperty(DISPID id, const wchar_t* name, VARIANT& value) {
     DISPID namedArgument = DISPID_PROPERTYPUT;
     DISPPARAMS parameters{&value, &namedArgument, 1, 1};
-    ThrowIfFailed(dispatch_->Invoke(DispatchId(name), IID_NULL, LOCALE_USER_DEFAULT,
-                                    DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr),
+    ThrowIfFailed(dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT,
+                                    &parameters, nullptr, nullptr, nullptr),
                   "setting " + Narrow(name));
 }
 
-void ActiveXControl::PutString(const wchar_t* name, const std::wstring& value) {
+void ActiveXControl::PutString(DISPID id, const wchar_t* name, const std::wstring& value) {
     BString text(value);
     VARIANT argument;
     VariantInit(&argument);
     argument.vt = VT_BSTR;
     argument.bstrVal = text.Get();
-    PutProperty(name, argument);
+    PutProperty(id, name, argument);
 }
 
-void ActiveXControl::PutBoolean(const wchar_t* name, bool value) {
+void ActiveXControl::PutStringSetting(const wchar_t* name, const std::wstring& value) {
+    if (const auto id = FindDispatchId(name)) PutString(*id, name, value);
+}
+
+void ActiveXControl::PutBooleanSetting(const wchar_t* name, bool value) {
+    const auto id = FindDispatchId(name);
+    if (!id) return;
     VARIANT argument;
     VariantInit(&argument);
     argument.vt = VT_BOOL;
     argument.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    PutProperty(name, argument);
+    PutProperty(*id, name, argument);
 }
 
 void ActiveXControl::SetMovie(const std::filesystem::path& movie) {
-    PutString(L"Movie", movie.wstring());
+    PutString(FindDispatchId(L"Movie").value_or(MovieDispatchId), L"Movie", movie.wstring());
 }
 
 void ActiveXControl::Stop() {
+    const auto id = FindDispatchId(L"Stop");
+    if (!id) throw HResultError("looking up Stop", DISP_E_UNKNOWNNAME);
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    ThrowIfFailed(dispatch_->Invoke(DispatchId(L"Stop"), IID_NULL, LOCALE_USER_DEFAULT,
-                                    DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+    ThrowIfFailed(dispatch_->Invoke(*id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none,
+                                    nullptr, nullptr, nullptr),
                   "stopping");
 }
 

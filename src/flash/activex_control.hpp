@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -42,10 +43,11 @@ public:
 
 private:
     void ApplyInitialState();
-    DISPID DispatchId(const wchar_t* name) const;
-    void PutProperty(const wchar_t* name, VARIANT& value);
-    void PutString(const wchar_t* name, const std::wstring& value);
-    void PutBoolean(const wchar_t* name, bool value);
+    std::optional<DISPID> FindDispatchId(const wchar_t* name) const;
+    void PutProperty(DISPID id, const wchar_t* name, VARIANT& value);
+    void PutString(DISPID id, const wchar_t* name, const std::wstring& value);
+    void PutStringSetting(const wchar_t* name, const std::wstring& value);
+    void PutBooleanSetting(const wchar_t* name, bool value);
 
     OleSite* site_;
     Microsoft::WRL::ComPtr<IOleObject> object_;

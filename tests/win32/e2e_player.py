@@ -215,12 +215,14 @@ class Session:
 class Player:
     """One run of a player file, with its own control log."""
 
-    def __init__(self, session, program, name, failing=None):
+    def __init__(self, session, program, name, failing=None, unknown=()):
         self.session = session
         self.log_path = os.path.join(session.root, f"{name}.log")
         env = dict(session.env, FAKE_FLASH_LOG=windows_path(self.log_path))
         if failing:
             env["FAKE_FLASH_FAIL"] = failing
+        if unknown:
+            env["FAKE_FLASH_UNKNOWN"] = ",".join(unknown)
         self.process = subprocess.Popen(["wine", program], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         session.players.append(self)
@@ -370,6 +372,25 @@ class Scenarios:
               "Stop went on after the control failed")
         self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
         self.wait_content(window, BLUE, "the control still showing")
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the window")
+
+    def control_without_the_settings(self):
+        """A control that has none of the initial settings and does not name Movie still plays:
+        what it lacks is passed over, and the movie goes to Movie's fixed dispatch id."""
+        unknown = ("Movie", "WMode", "Playing", "Loop", "Quality2", "Menu", "AllowScriptAccess",
+                   "Scale", "DeviceFont", "EmbedMovie", "SeamlessTabbing", "AllowNetworking",
+                   "AllowFullScreen")
+        player = Player(self.session, self.holiday, "few-names", unknown=unknown)
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        player.wait_log("the movie handed to the control",
+                        lambda log: f'put Movie#102 = "{self.windows_temporary_movie}"' in log)
+        check(not any(line.startswith("put ") and not line.startswith("put Movie")
+                      for line in player.log()), "a setting the control lacks was set")
+        check(not self.session.windows_named("Holiday"), "a message box appeared")
+        self.wait_settled(player, window)
         self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the window")
@@ -624,6 +645,7 @@ def main():
             ("the bundled sample movie", scenarios.sample_movie),
             ("a long path outside the ANSI code page", scenarios.long_path_outside_the_code_page),
             ("a control that fails to stop", scenarios.failing_stop),
+            ("a control without the initial settings", scenarios.control_without_the_settings),
             ("logging off with the window open", scenarios.logging_off),
         ]
         for name, step in steps:

@@ -45,6 +45,16 @@ bool Fails(const wchar_t* operation) {
     return length > 0 && length < 64 && _wcsicmp(failing, operation) == 0;
 }
 
+// FAKE_FLASH_UNKNOWN lists, separated by commas, the names this control does not have, as an
+// older control might not.
+bool Unknown(const wchar_t* name) {
+    wchar_t list[1024];
+    const DWORD length = GetEnvironmentVariableW(L"FAKE_FLASH_UNKNOWN", list, 1024);
+    if (length == 0 || length >= 1024) return false;
+    const std::wstring names = L"," + std::wstring(list, length) + L",";
+    return names.find(L"," + std::wstring(name) + L",") != std::wstring::npos;
+}
+
 std::string Rect(const RECT& rect) {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
            std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
@@ -253,7 +263,7 @@ public:
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (count != 1) return E_INVALIDARG;
         for (const Member& member : Members) {
-            if (_wcsicmp(member.name, names[0]) == 0) {
+            if (_wcsicmp(member.name, names[0]) == 0 && !Unknown(member.name)) {
                 ids[0] = member.id;
                 return S_OK;
             }
