@@ -348,6 +348,25 @@ def case_close_by_signal(session):
            "the temporary movie is still there")
 
 
+def case_signal_during_message(session):
+    # The header ends before the stage size: start-up stops at a message box.
+    movie = os.path.join(session.folder, "Damaged.swf")
+    with open(movie, "wb") as damaged:
+        damaged.write(b"FWS\x0a\xff\xff\xff\xff")
+    player = os.path.join(session.folder, "Damaged")
+    session.run([session.args.pack, "build", "--stub", session.args.player, "--movie", movie,
+                 "--output", player], check=True)
+    for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        process = session.start(player)
+        session.window_of("Vorlenta")
+        process.send_signal(ending)
+        wait_until(f"the player to end on {ending.name} with its message box open",
+                   lambda: process.poll() is not None)
+        expect(process.returncode not in (0, -ending), f"exit status {process.returncode}")
+        expect(not os.path.exists(session.temporary_movie("Damaged")),
+               "the temporary movie is still there")
+
+
 def case_movie_cannot_script_the_page(session):
     # Were the script run, the page would hide and show the backdrop in place of the movie.
     player = Player(session, "Holiday",

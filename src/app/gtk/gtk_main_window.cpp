@@ -121,6 +121,10 @@ void GtkMainWindow::Close() {
         return;
     }
     closed_ = true;
+    // A signal can end the program while a message box waits for its OK.
+    if (openDialog_ != nullptr) {
+        gtk_dialog_response(GTK_DIALOG(openDialog_), GTK_RESPONSE_DELETE_EVENT);
+    }
     Dispatch([this] { form_->FormDestroy(); });
     gtk_widget_hide(window_);
     Terminate(exitStatus_);
@@ -294,12 +298,22 @@ void GtkMainWindow::Terminate(int exitStatus) {
 }
 
 void GtkMainWindow::ShowError(const std::string& utf8Message) {
+    // Once the window is closing there is nobody left to answer a message box.
+    if (closed_) {
+        return;
+    }
     GtkWindow* parent = gtk_widget_get_visible(window_) ? GTK_WINDOW(window_) : nullptr;
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                                GTK_BUTTONS_OK, "%s", utf8Message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(window_)));
+    GtkWidget* outerDialog = std::exchange(openDialog_, dialog);
     gtk_dialog_run(GTK_DIALOG(dialog));
+    openDialog_ = outerDialog;
     gtk_widget_destroy(dialog);
+    // A close that came while this box was open ends the one beneath it as well.
+    if (closed_ && outerDialog != nullptr) {
+        gtk_dialog_response(GTK_DIALOG(outerDialog), GTK_RESPONSE_DELETE_EVENT);
+    }
 }
 
 // Every event of the process passes here before GTK delivers it, whichever widget it is for;

@@ -104,6 +104,8 @@ private:
     int frameHeight_ = 0;
     ClientSize lastClientSize_;
     std::function<void()> onFirstDrawn_;
+    // The message box on screen, if any: closing the window must not wait for its OK.
+    GtkWidget* openDialog_ = nullptr;
     bool closed_ = false;
     bool loopRunning_ = false;
     bool terminateRequested_ = false;
