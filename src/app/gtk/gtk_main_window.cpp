@@ -367,7 +367,10 @@ gboolean GtkMainWindow::OnDrawn(GtkWidget*, cairo_t*, gpointer self) {
         g_idle_add(
             [](gpointer self) {
                 auto* window = static_cast<GtkMainWindow*>(self);
-                std::exchange(window->onFirstDrawn_, nullptr)();
+                // Every paint before the first of these ran queued one; only that first acts.
+                if (auto action = std::exchange(window->onFirstDrawn_, nullptr)) {
+                    action();
+                }
                 return G_SOURCE_REMOVE;
             },
             window);
