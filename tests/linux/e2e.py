@@ -348,6 +348,26 @@ def case_close_by_signal(session):
            "the temporary movie is still there")
 
 
+def case_oversize_stage(session):
+    # 10000 x 10000 pixels: the window shrinks to the screen, frame included, and the movie area
+    # above the bar stays square.
+    player = Player(session, "Huge", width_twips=200000, height_twips=200000)
+
+    def fits():
+        client = player.client()
+        extents = session.run(["xprop", "-id", player.window, "_NET_FRAME_EXTENTS"]).stdout
+        sides = [int(side) for side in re.findall(r"\d+", extents.partition("=")[2])]
+        if len(sides) != 4:
+            return False
+        left, right, top, bottom = sides
+        inside = (client.x - left >= 0 and client.y - top >= 0 and
+                  client.x + client.width + right <= SCREEN_WIDTH and
+                  client.y + client.height + bottom <= SCREEN_HEIGHT)
+        return inside and abs(client.width - (client.height - BAR_HEIGHT)) <= 1
+    wait_until("a square movie area with the whole window on screen", fits)
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+
+
 def case_signal_during_message(session):
     # The header ends before the stage size: start-up stops at a message box.
     movie = os.path.join(session.folder, "Damaged.swf")

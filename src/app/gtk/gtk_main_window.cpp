@@ -6,6 +6,7 @@
 #include "app/event_dispatch.hpp"
 #include "app/gtk/artwork.hpp"
 #include "app/main_form.hpp"
+#include "app/oversize_clamp.hpp"
 
 namespace vorlenta {
 
@@ -152,6 +153,25 @@ ClientSize GtkMainWindow::GetClientSize() const {
 
 void GtkMainWindow::SetClientSize(ClientSize size) {
     gtk_window_resize(GTK_WINDOW(window_), std::max(size.width, 1), std::max(size.height, 1));
+    if (!gtk_widget_get_mapped(window_)) {
+        clientSizeToRecheck_ = size;
+    }
+}
+
+// Before the window is first mapped the window manager's frame is unknown, so start-up fitted the
+// client area to the work area without it; now that the frame is known, shrink the window if the
+// frame pushes it past the work area, keeping the movie area's aspect ratio.
+void GtkMainWindow::RecheckClientSizeWithFrame() {
+    if (!clientSizeToRecheck_ || frameHeight_ == 0) {
+        return;
+    }
+    const ClientSize asked = *std::exchange(clientSizeToRecheck_, std::nullopt);
+    const ClientSize fitting =
+        ClampClientToWorkArea(asked, WindowFrame{frameWidth_, frameHeight_}, WorkArea());
+    if (fitting != asked) {
+        gtk_window_resize(GTK_WINDOW(window_), std::max(fitting.width, 1),
+                          std::max(fitting.height, 1));
+    }
 }
 
 WindowBounds GtkMainWindow::Bounds() const {
@@ -348,6 +368,7 @@ gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
         gdk_window_get_frame_extents(event->window, &frame);
         window->frameWidth_ = std::max(frame.width - event->width, 0);
         window->frameHeight_ = std::max(frame.height - event->height, 0);
+        window->RecheckClientSizeWithFrame();
     }
     if (window->IsWindowed()) {
         window->placement_.reset();
