@@ -348,6 +348,13 @@ def case_close_by_signal(session):
            "the temporary movie is still there")
 
 
+def frame_extents(session, window):
+    """The window manager's frame around a window: left, right, top, bottom; None until set."""
+    extents = session.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]).stdout
+    sides = [int(side) for side in re.findall(r"\d+", extents.partition("=")[2])]
+    return sides if len(sides) == 4 else None
+
+
 def case_oversize_stage(session):
     # 10000 x 10000 pixels: the window shrinks to the screen, frame included, and the movie area
     # above the bar stays square.
@@ -355,9 +362,8 @@ def case_oversize_stage(session):
 
     def fits():
         client = player.client()
-        extents = session.run(["xprop", "-id", player.window, "_NET_FRAME_EXTENTS"]).stdout
-        sides = [int(side) for side in re.findall(r"\d+", extents.partition("=")[2])]
-        if len(sides) != 4:
+        sides = frame_extents(session, player.window)
+        if not sides:
             return False
         left, right, top, bottom = sides
         inside = (client.x - left >= 0 and client.y - top >= 0 and
@@ -366,6 +372,18 @@ def case_oversize_stage(session):
         return inside and abs(client.width - (client.height - BAR_HEIGHT)) <= 1
     wait_until("a square movie area with the whole window on screen", fits)
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+
+
+def case_empty_stage(session):
+    # A 0 x 0 stage asks for a client area of 0 x 35: the window's least width, and its least
+    # outer height of 240 with the frame counted in.
+    player = Player(session, "Empty", width_twips=0, height_twips=0)
+
+    def smallest():
+        client = player.client()
+        sides = frame_extents(session, player.window)
+        return sides and (client.width, client.height + sides[2] + sides[3]) == (300, 240)
+    wait_until("a window 300 wide and 240 high outside", smallest)
 
 
 def case_signal_during_message(session):

@@ -48,10 +48,7 @@ GtkMainWindow::GtkMainWindow()
     gtk_window_set_title(GTK_WINDOW(window_), "Vorlenta");
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(window_), DesignClientWidth, DesignClientHeight);
-    GdkGeometry minimum{};
-    minimum.min_width = BarMinimumWidth;
-    minimum.min_height = MinimumHeight;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    ApplyMinimumSize();
     GdkPixbuf* icon = LoadArtwork("vorlenta.ico");
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
@@ -158,9 +155,19 @@ void GtkMainWindow::SetClientSize(ClientSize size) {
     }
 }
 
+// The minimum height is the outer one, frame included; GTK's limit is on the client area, so it
+// follows the frame once that is known.
+void GtkMainWindow::ApplyMinimumSize() {
+    GdkGeometry minimum{};
+    minimum.min_width = BarMinimumWidth;
+    minimum.min_height = std::max(MinimumHeight - frameHeight_, 1);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+}
+
 // Before the window is first mapped the window manager's frame is unknown, so start-up fitted the
 // client area to the work area without it; now that the frame is known, shrink the window if the
-// frame pushes it past the work area, keeping the movie area's aspect ratio.
+// frame pushes it past the work area, keeping the movie area's aspect ratio, and let a small stage
+// have the smaller client area that the outer minimum now allows.
 void GtkMainWindow::RecheckClientSizeWithFrame() {
     if (!clientSizeToRecheck_ || frameHeight_ == 0) {
         return;
@@ -168,10 +175,7 @@ void GtkMainWindow::RecheckClientSizeWithFrame() {
     const ClientSize asked = *std::exchange(clientSizeToRecheck_, std::nullopt);
     const ClientSize fitting =
         ClampClientToWorkArea(asked, WindowFrame{frameWidth_, frameHeight_}, WorkArea());
-    if (fitting != asked) {
-        gtk_window_resize(GTK_WINDOW(window_), std::max(fitting.width, 1),
-                          std::max(fitting.height, 1));
-    }
+    gtk_window_resize(GTK_WINDOW(window_), std::max(fitting.width, 1), std::max(fitting.height, 1));
 }
 
 WindowBounds GtkMainWindow::Bounds() const {
@@ -367,7 +371,10 @@ gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
         GdkRectangle frame{};
         gdk_window_get_frame_extents(event->window, &frame);
         window->frameWidth_ = std::max(frame.width - event->width, 0);
-        window->frameHeight_ = std::max(frame.height - event->height, 0);
+        const int frameHeight = std::max(frame.height - event->height, 0);
+        if (frameHeight != std::exchange(window->frameHeight_, frameHeight)) {
+            window->ApplyMinimumSize();
+        }
         window->RecheckClientSizeWithFrame();
     }
     if (window->IsWindowed()) {

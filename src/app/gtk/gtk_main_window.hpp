@@ -77,6 +77,7 @@ private:
     BitmapButton& Button(BarButton button) const;
     bool IsWindowed() const { return !wantFullScreen_ && !isFullScreen_; }
     void ApplyPlacement();
+    void ApplyMinimumSize();
     void RecheckClientSizeWithFrame();
 
     TMainForm* form_ = nullptr;
