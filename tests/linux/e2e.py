@@ -348,6 +348,63 @@ def case_close_by_signal(session):
            "the temporary movie is still there")
 
 
+def frame_extents(session, window):
+    """The window manager's frame around a window: left, right, top, bottom; None until set."""
+    extents = session.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]).stdout
+    sides = [int(side) for side in re.findall(r"\d+", extents.partition("=")[2])]
+    return sides if len(sides) == 4 else None
+
+
+def case_oversize_stage(session):
+    # 10000 x 10000 pixels: the window shrinks to the screen, frame included, and the movie area
+    # above the bar stays square.
+    player = Player(session, "Huge", width_twips=200000, height_twips=200000)
+
+    def fits():
+        client = player.client()
+        sides = frame_extents(session, player.window)
+        if not sides:
+            return False
+        left, right, top, bottom = sides
+        inside = (client.x - left >= 0 and client.y - top >= 0 and
+                  client.x + client.width + right <= SCREEN_WIDTH and
+                  client.y + client.height + bottom <= SCREEN_HEIGHT)
+        return inside and abs(client.width - (client.height - BAR_HEIGHT)) <= 1
+    wait_until("a square movie area with the whole window on screen", fits)
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+
+
+def case_empty_stage(session):
+    # A 0 x 0 stage asks for a client area of 0 x 35: the window's least width, and its least
+    # outer height of 240 with the frame counted in.
+    player = Player(session, "Empty", width_twips=0, height_twips=0)
+
+    def smallest():
+        client = player.client()
+        sides = frame_extents(session, player.window)
+        return sides and (client.width, client.height + sides[2] + sides[3]) == (300, 240)
+    wait_until("a window 300 wide and 240 high outside", smallest)
+
+
+def case_signal_during_message(session):
+    # The header ends before the stage size: start-up stops at a message box.
+    movie = os.path.join(session.folder, "Damaged.swf")
+    with open(movie, "wb") as damaged:
+        damaged.write(b"FWS\x0a\xff\xff\xff\xff")
+    player = os.path.join(session.folder, "Damaged")
+    session.run([session.args.pack, "build", "--stub", session.args.player, "--movie", movie,
+                 "--output", player], check=True)
+    for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        process = session.start(player)
+        session.window_of("Vorlenta")
+        process.send_signal(ending)
+        wait_until(f"the player to end on {ending.name} with its message box open",
+                   lambda: process.poll() is not None)
+        expect(process.returncode not in (0, -ending), f"exit status {process.returncode}")
+        expect(not os.path.exists(session.temporary_movie("Damaged")),
+               "the temporary movie is still there")
+
+
 def case_movie_cannot_script_the_page(session):
     # Were the script run, the page would hide and show the backdrop in place of the movie.
     player = Player(session, "Holiday",

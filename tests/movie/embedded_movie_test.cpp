@@ -56,6 +56,15 @@ TEST_F(ExtractEmbeddedMovieTest, CopiesAMovieLargerThanTheCopyBuffer) {
     EXPECT_EQ(ReadBytes(target), large);
 }
 
+TEST_F(ExtractEmbeddedMovieTest, WritesATargetWhoseNameIsAsLongAsTheSystemAllows) {
+    // 255 bytes, the longest name most file systems take; the partly written copy beside it must
+    // not need a longer one.
+    const auto longTarget = dir / ("Nabrix_" + std::string(244, 'n') + ".swf");
+    WriteBytes(player, PlayerFile(movie));
+    EXPECT_TRUE(ExtractEmbeddedMovie(player, longTarget));
+    EXPECT_EQ(ReadBytes(longTarget), movie);
+}
+
 TEST_F(ExtractEmbeddedMovieTest, GivesTheMovieToItsOwnerOnly) {
     WriteBytes(player, PlayerFile(movie));
     ASSERT_TRUE(ExtractEmbeddedMovie(player, target));

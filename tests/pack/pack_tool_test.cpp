@@ -1,6 +1,7 @@
 // vorlenta-pack run as a user runs it: through its arguments, exit status, output and files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -242,6 +243,42 @@ TEST_F(PackToolTest, AFailedBuildLeavesAnEarlierOutputAsItWas) {
     EXPECT_EQ(Run({"build", "--stub", "stub", "--movie", "notes.txt", "--output", "out"}).status,
               2);
     EXPECT_EQ(ReadBytes(dir / "out"), Bytes("an earlier player file"));
+}
+
+TEST_F(PackToolTest, NeverPutsAFileInPlaceOfAPipeADeviceOrAFolder) {
+    // A pipe stands for /dev/null or /dev/stdout, which as root would be replaced for everyone.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe", dir / "stdout");
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_directory_symlink("folder", dir / "folder-link");
+    const std::vector<std::string> namesBefore = dir.Names();
+    for (const std::string target : {"pipe", "stdout", "folder", "folder-link"}) {
+        for (const auto& args : std::vector<std::vector<std::string>>{
+                 {"extract", "player", target},
+                 {"build", "--stub", "stub", "--movie", "movie.swf", "--output", target}}) {
+            SCOPED_TRACE(args[0] + " to " + target);
+            const Outcome outcome = Run(args);
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_THAT(outcome.err, StartsWith("vorlenta-pack: cannot write " + target + ": "));
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+        }
+    }
+    EXPECT_EQ(dir.Names(), namesBefore);
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(dir / "pipe")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "stdout")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "folder-link")));
+}
+
+TEST_F(PackToolTest, WritesThroughALinkToARegularFileAndKeepsTheLink) {
+    WriteBytes(dir / "earlier.swf", Bytes("an earlier movie"));
+    std::filesystem::create_symlink("earlier.swf", dir / "movie-link");
+    ASSERT_EQ(Run({"extract", "player", "movie-link"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "movie-link")));
+    EXPECT_EQ(ReadBytes(dir / "earlier.swf"), movie);
+
+    std::filesystem::create_symlink("gone", dir / "dangling");
+    EXPECT_EQ(Run({"extract", "player", "dangling"}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
 }  // namespace

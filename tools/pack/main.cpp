@@ -94,7 +94,7 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
     }
     if (command == "extract") {
         ExpectOperands(args, 2, command);
-        if (!vorlenta::ExtractEmbeddedMovie(args[0], args[1])) {
+        if (!vorlenta::ExtractEmbeddedMovie(args[0], vorlenta::pack::OutputFile(args[1]))) {
             std::cerr << "vorlenta-pack: " << args[0] << " carries no movie\n";
             return NoMovie;
         }

@@ -48,8 +48,30 @@ std::uint64_t StubSize(InputFile& stub) {
 
 }  // namespace
 
+std::filesystem::path OutputFile(const std::filesystem::path& output) {
+    std::error_code unknown;
+    const auto linkStatus = std::filesystem::symlink_status(output, unknown);
+    std::filesystem::path file = output;
+    if (std::filesystem::is_symlink(linkStatus)) {
+        file = std::filesystem::canonical(output, unknown);
+        if (unknown) {
+            throw std::runtime_error("cannot write " + DisplayPath(output) +
+                                     ": it is a link that leads to no regular file");
+        }
+    }
+    const auto status = std::filesystem::status(file, unknown);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw std::runtime_error("cannot write " + DisplayPath(output) +
+                                 (std::filesystem::is_directory(status)
+                                      ? ": it is a folder"
+                                      : ": it is not a regular file"));
+    }
+    return file;
+}
+
 void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesystem::path& moviePath,
                      const std::filesystem::path& outputPath) {
+    const std::filesystem::path outputFile = OutputFile(outputPath);
     InputFile movie(moviePath);
     CheckSignature(movie);
     if (movie.Size() > LargestPart) ThrowProblem(moviePath, "is too large for a player file");
@@ -57,7 +79,7 @@ void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesyste
     const std::uint64_t stubSize = StubSize(stub);
     if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
 
-    ReplacementFile output(outputPath, FileAccess::Executable);
+    ReplacementFile output(outputFile, FileAccess::Executable);
     output.CopyFrom(stub, 0, stubSize);
     output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize)));
     output.CopyFrom(movie, 0, movie.Size());

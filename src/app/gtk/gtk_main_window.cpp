@@ -6,6 +6,7 @@
 #include "app/event_dispatch.hpp"
 #include "app/gtk/artwork.hpp"
 #include "app/main_form.hpp"
+#include "app/oversize_clamp.hpp"
 
 namespace vorlenta {
 
@@ -47,10 +48,7 @@ GtkMainWindow::GtkMainWindow()
     gtk_window_set_title(GTK_WINDOW(window_), "Vorlenta");
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(window_), DesignClientWidth, DesignClientHeight);
-    GdkGeometry minimum{};
-    minimum.min_width = BarMinimumWidth;
-    minimum.min_height = MinimumHeight;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    ApplyMinimumSize();
     GdkPixbuf* icon = LoadArtwork("vorlenta.ico");
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
@@ -121,6 +119,10 @@ void GtkMainWindow::Close() {
         return;
     }
     closed_ = true;
+    // A signal can end the program while a message box waits for its OK.
+    if (openDialog_ != nullptr) {
+        gtk_dialog_response(GTK_DIALOG(openDialog_), GTK_RESPONSE_DELETE_EVENT);
+    }
     Dispatch([this] { form_->FormDestroy(); });
     gtk_widget_hide(window_);
     Terminate(exitStatus_);
@@ -148,6 +150,32 @@ ClientSize GtkMainWindow::GetClientSize() const {
 
 void GtkMainWindow::SetClientSize(ClientSize size) {
     gtk_window_resize(GTK_WINDOW(window_), std::max(size.width, 1), std::max(size.height, 1));
+    if (!gtk_widget_get_mapped(window_)) {
+        clientSizeToRecheck_ = size;
+    }
+}
+
+// The minimum height is the outer one, frame included; GTK's limit is on the client area, so it
+// follows the frame once that is known.
+void GtkMainWindow::ApplyMinimumSize() {
+    GdkGeometry minimum{};
+    minimum.min_width = BarMinimumWidth;
+    minimum.min_height = std::max(MinimumHeight - frameHeight_, 1);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+}
+
+// Before the window is first mapped the window manager's frame is unknown, so start-up fitted the
+// client area to the work area without it; now that the frame is known, shrink the window if the
+// frame pushes it past the work area, keeping the movie area's aspect ratio, and let a small stage
+// have the smaller client area that the outer minimum now allows.
+void GtkMainWindow::RecheckClientSizeWithFrame() {
+    if (!clientSizeToRecheck_ || frameHeight_ == 0) {
+        return;
+    }
+    const ClientSize asked = *std::exchange(clientSizeToRecheck_, std::nullopt);
+    const ClientSize fitting =
+        ClampClientToWorkArea(asked, WindowFrame{frameWidth_, frameHeight_}, WorkArea());
+    gtk_window_resize(GTK_WINDOW(window_), std::max(fitting.width, 1), std::max(fitting.height, 1));
 }
 
 WindowBounds GtkMainWindow::Bounds() const {
@@ -294,12 +322,22 @@ void GtkMainWindow::Terminate(int exitStatus) {
 }
 
 void GtkMainWindow::ShowError(const std::string& utf8Message) {
+    // Once the window is closing there is nobody left to answer a message box.
+    if (closed_) {
+        return;
+    }
     GtkWindow* parent = gtk_widget_get_visible(window_) ? GTK_WINDOW(window_) : nullptr;
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                                GTK_BUTTONS_OK, "%s", utf8Message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(window_)));
+    GtkWidget* outerDialog = std::exchange(openDialog_, dialog);
     gtk_dialog_run(GTK_DIALOG(dialog));
+    openDialog_ = outerDialog;
     gtk_widget_destroy(dialog);
+    // A close that came while this box was open ends the one beneath it as well.
+    if (closed_ && outerDialog != nullptr) {
+        gtk_dialog_response(GTK_DIALOG(outerDialog), GTK_RESPONSE_DELETE_EVENT);
+    }
 }
 
 // Every event of the process passes here before GTK delivers it, whichever widget it is for;
@@ -333,7 +371,11 @@ gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
         GdkRectangle frame{};
         gdk_window_get_frame_extents(event->window, &frame);
         window->frameWidth_ = std::max(frame.width - event->width, 0);
-        window->frameHeight_ = std::max(frame.height - event->height, 0);
+        const int frameHeight = std::max(frame.height - event->height, 0);
+        if (frameHeight != std::exchange(window->frameHeight_, frameHeight)) {
+            window->ApplyMinimumSize();
+        }
+        window->RecheckClientSizeWithFrame();
     }
     if (window->IsWindowed()) {
         window->placement_.reset();
@@ -353,7 +395,10 @@ gboolean GtkMainWindow::OnDrawn(GtkWidget*, cairo_t*, gpointer self) {
         g_idle_add(
             [](gpointer self) {
                 auto* window = static_cast<GtkMainWindow*>(self);
-                std::exchange(window->onFirstDrawn_, nullptr)();
+                // Every paint before the first of these ran queued one; only that first acts.
+                if (auto action = std::exchange(window->onFirstDrawn_, nullptr)) {
+                    action();
+                }
                 return G_SOURCE_REMOVE;
             },
             window);

@@ -77,6 +77,8 @@ private:
     BitmapButton& Button(BarButton button) const;
     bool IsWindowed() const { return !wantFullScreen_ && !isFullScreen_; }
     void ApplyPlacement();
+    void ApplyMinimumSize();
+    void RecheckClientSizeWithFrame();
 
     TMainForm* form_ = nullptr;
     GtkWidget* window_;
@@ -102,8 +104,13 @@ private:
     // How much the window manager's frame adds to the client area, measured while windowed.
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    // The client size start-up asked for, until the frame is known and it has been checked
+    // against the work area with it.
+    std::optional<ClientSize> clientSizeToRecheck_;
     ClientSize lastClientSize_;
     std::function<void()> onFirstDrawn_;
+    // The message box on screen, if any: closing the window must not wait for its OK.
+    GtkWidget* openDialog_ = nullptr;
     bool closed_ = false;
     bool loopRunning_ = false;
     bool terminateRequested_ = false;
