@@ -4,6 +4,7 @@
 
 #include "app/control_bar_layout.hpp"
 #include "app/win32/resource_ids.h"
+#include "app/win32/window_class.hpp"
 
 namespace vorlenta {
 namespace {
@@ -11,16 +12,8 @@ namespace {
 constexpr wchar_t ClassName[] = L"VorlentaControlBar";
 
 void RegisterBarClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW type{};
-    if (GetClassInfoExW(instance, ClassName, &type)) return;
-    type.cbSize = sizeof type;
-    type.style = CS_DBLCLKS;
-    type.lpfnWndProc = procedure;
-    type.hInstance = instance;
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.lpszClassName = ClassName;
-    if (RegisterClassExW(&type) == 0)
-        throw std::runtime_error("The control bar cannot be created.");
+    RegisterWindowClassOnce(DoubleClickWindowClass(instance, ClassName, procedure),
+                            "The control bar cannot be created.");
 }
 
 int ButtonIndex(BarButton button) {

@@ -5,6 +5,7 @@
 
 #include "app/win32/resource_ids.h"
 #include "app/win32/wide_text.hpp"
+#include "app/win32/window_class.hpp"
 
 namespace vorlenta {
 namespace {
@@ -22,23 +23,15 @@ constexpr int DesignClientHeight = 515;
 constexpr int MinOuterHeight = 240;
 
 void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW type{};
-    if (GetClassInfoExW(instance, ClassName, &type)) return;
-    type.cbSize = sizeof type;
-    type.style = CS_DBLCLKS;
-    type.lpfnWndProc = procedure;
-    type.hInstance = instance;
+    WNDCLASSEXW type = DoubleClickWindowClass(instance, ClassName, procedure);
     type.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VORLENTA), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXICON),
                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
     type.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VORLENTA),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = ClassName;
-    if (RegisterClassExW(&type) == 0)
-        throw std::runtime_error("The main window cannot be created.");
+    RegisterWindowClassOnce(type, "The main window cannot be created.");
 }
 
 SIZE OuterSize(DWORD style, DWORD extendedStyle, int clientWidth, int clientHeight) {

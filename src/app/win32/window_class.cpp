@@ -1,0 +1,24 @@
+#include "app/win32/window_class.hpp"
+
+#include <stdexcept>
+
+namespace vorlenta {
+
+WNDCLASSEXW DoubleClickWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.style = CS_DBLCLKS;
+    type.lpfnWndProc = procedure;
+    type.hInstance = instance;
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.lpszClassName = name;
+    return type;
+}
+
+void RegisterWindowClassOnce(const WNDCLASSEXW& type, const char* failure) {
+    WNDCLASSEXW existing{};
+    if (GetClassInfoExW(type.hInstance, type.lpszClassName, &existing)) return;
+    if (RegisterClassExW(&type) == 0) throw std::runtime_error(failure);
+}
+
+}  // namespace vorlenta
