@@ -48,10 +48,13 @@ private:
 
 }  // namespace
 
+// An in-process control must match the player's architecture, so the message names that one.
 ControlNotInstalledError::ControlNotInstalledError()
-    : std::runtime_error(
-          "This movie needs the Shockwave Flash ActiveX control (32-bit Flash Player), which is "
-          "not installed on this computer.") {}
+    : std::runtime_error(sizeof(void*) == 8
+                             ? "This movie needs the Shockwave Flash ActiveX control (64-bit Flash "
+                               "Player), which is not installed on this computer."
+                             : "This movie needs the Shockwave Flash ActiveX control (32-bit Flash "
+                               "Player), which is not installed on this computer.") {}
 
 ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds)
     : site_(new OleSite(parent, bounds)) {
