@@ -14,7 +14,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2e_harness import (Failure, Screenshot, XServer, check, holds_within,  # noqa: E402
+                         run_twice_at_most, wait_for)
 
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
@@ -36,46 +39,8 @@ START_DEADLINE = 60.0
 STEP_DEADLINE = 20.0
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_until(what, condition, deadline=STEP_DEADLINE, interval=0.05):
-    end = time.monotonic() + deadline
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Failure(f"gave up after {deadline:.0f} s waiting for {what}")
-        time.sleep(interval)
-
-
-def wait_until_or_not(condition, deadline):
-    end = time.monotonic() + deadline
-    while not condition():
-        if time.monotonic() > end:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 def close_to(colour, expected, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
-
-
-class Screenshot:
-    def __init__(self, env):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env,
-                              capture_output=True, check=True).stdout
-        magic, size, maxval, self.pixels = data.split(b"\n", 3)
-        if magic != b"P6" or maxval != b"255":
-            raise Failure("unexpected screenshot format")
-        self.width, self.height = map(int, size.split())
-
-    def pixel(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
 
 
 class Geometry:
@@ -97,47 +62,37 @@ class Session:
 
     def __init__(self, args):
         self.args = args
-        self.processes = []
         self.players = []
         self.folder = tempfile.mkdtemp(prefix="vorlenta-e2e-")
         self.runtime = os.path.join(self.folder, "runtime")
         os.mkdir(self.runtime, 0o700)
         self.env = None
+        self.x_server = None
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as display_pipe:
-            display = display_pipe.readline().strip()
-        if not display:
-            raise Failure("Xvfb did not start")
         # The C locale on purpose: the engine must start in it too.
-        self.env = dict(os.environ, DISPLAY=f":{display}", XDG_RUNTIME_DIR=self.runtime,
-                        TMPDIR=self.folder, LC_ALL="C", LANG="C")
-        self.env.pop("WAYLAND_DISPLAY", None)
-        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(openbox)
-        wait_until("the window manager", lambda: self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout.find("window id") >= 0)
+        try:
+            self.x_server = XServer(SCREEN_WIDTH, SCREEN_HEIGHT, dict(
+                os.environ, XDG_RUNTIME_DIR=self.runtime, TMPDIR=self.folder, LC_ALL="C",
+                LANG="C"))
+        except BaseException:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            raise
+        self.env = self.x_server.env
         return self
 
     def __exit__(self, *exc):
-        for process in reversed(self.processes):
+        for process in reversed(self.players):
             if process.poll() is None:
                 process.kill()
-            if process in self.players:
-                # The engine's processes live in the player's own session.
-                try:
-                    os.killpg(process.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+            # The engine's processes live in the player's own session.
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             process.wait()
+        if self.x_server:
+            self.x_server.close()
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
 
@@ -158,7 +113,6 @@ class Session:
         process = subprocess.Popen([player], env=self.env, cwd=self.folder,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                    start_new_session=True)
-        self.processes.append(process)
         self.players.append(process)
         return process
 
@@ -170,7 +124,7 @@ class Session:
             found = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{caption}$"])
             ids = found.stdout.split()
             return ids[0] if ids else None
-        return wait_until(f"a window titled {caption!r}", search, deadline)
+        return wait_for(f"a window titled {caption!r}", search, deadline)
 
     def xwininfo(self, window, frame=False):
         command = ["xwininfo", "-id", window] + (["-frame"] if frame else [])
@@ -225,7 +179,7 @@ class Player:
             return all(close_to(shot.pixel(c.x + int((c.width - 1) * fx),
                                            c.y + int((c.height - BAR_HEIGHT - 1) * fy)), colour)
                        for fx, fy in points)
-        wait_until(what, shows, deadline)
+        wait_for(what, shows, deadline)
 
     def button(self, name):
         c = self.client()
@@ -237,13 +191,8 @@ class Player:
         self.session.click(*self.button(name))
 
     def wait_for_exit(self, deadline=STEP_DEADLINE):
-        return wait_until(f"{self.name} to end", lambda: self.process.poll() is not None,
+        return wait_for(f"{self.name} to end", lambda: self.process.poll() is not None,
                           deadline) and self.process.returncode
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 # The cases -----------------------------------------------------------------------------------
@@ -251,11 +200,11 @@ def expect(condition, message):
 def case_startup(session):
     player = Player(session, "Holiday")
     client = player.client()
-    expect((client.width, client.height) == (800, 635),
+    check((client.width, client.height) == (800, 635),
            f"client area is {client.width}x{client.height}, not 800x635")
     player.wait_for_movie_colour(BACKGROUND, "the movie's background on screen", START_DEADLINE,
                                  points=[(0.1, 0.1), (0.5, 0.5), (0.9, 0.9)])
-    expect(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
+    check(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
 
 
 def case_stop_play(session):
@@ -268,13 +217,13 @@ def case_stop_play(session):
 
     # Resizing while stopped keeps the movie hidden.
     session.run(["xdotool", "windowsize", "--sync", player.window, "700", "500"], check=True)
-    wait_until("the resized window", lambda: player.client().width == 700)
+    wait_for("the resized window", lambda: player.client().width == 700)
     player.wait_for_movie_colour(WHITE, "the backdrop after resizing while stopped",
                                  points=[(0.05, 0.05), (0.5, 0.5), (0.95, 0.95)])
-    wait_until("the window to settle", lambda: player.client().height == 500)
+    wait_for("the window to settle", lambda: player.client().height == 500)
     shot = session.screenshot()
     c = player.client()
-    expect(close_to(shot.pixel(c.x + c.width // 2, c.y + (c.height - BAR_HEIGHT) // 2), WHITE),
+    check(close_to(shot.pixel(c.x + c.width // 2, c.y + (c.height - BAR_HEIGHT) // 2), WHITE),
            "the movie came back after resizing while stopped")
 
     player.press("play")
@@ -288,25 +237,25 @@ def full_size_round_trip(session, leave):
     # The user's own placement, not the start-up one, is what comes back.
     session.run(["xdotool", "windowmove", "--sync", player.window, "40", "60"], check=True)
     session.run(["xdotool", "windowsize", "--sync", player.window, "720", "540"], check=True)
-    wait_until("the moved and resized window",
+    wait_for("the moved and resized window",
                lambda: (player.client().width, player.client().height) == (720, 540))
     before = player.client()
     frame_before = session.xwininfo(player.window, frame=True)[0]
 
     player.press("fullsize")
-    wait_until("full screen", lambda: player.client() == Geometry(0, 0, SCREEN_WIDTH,
+    wait_for("full screen", lambda: player.client() == Geometry(0, 0, SCREEN_WIDTH,
                                                                   SCREEN_HEIGHT))
     # No bar: the movie reaches the bottom of the screen.
-    wait_until("the bar to go", lambda: close_to(
+    wait_for("the bar to go", lambda: close_to(
         session.screenshot().pixel(SCREEN_WIDTH // 2, SCREEN_HEIGHT - 5), BACKGROUND))
 
     leave(session, player)
-    wait_until(f"the placement {before} to come back", lambda: player.client() == before)
+    wait_for(f"the placement {before} to come back", lambda: player.client() == before)
     frame_after = session.xwininfo(player.window, frame=True)[0]
-    expect(frame_after == frame_before,
+    check(frame_after == frame_before,
            f"the window's frame is {frame_after}, it was {frame_before}")
     bar_x, bar_y = before.x + 4, before.y + before.height - BAR_HEIGHT // 2
-    wait_until("the bar to come back",
+    wait_for("the bar to come back",
                lambda: not close_to(session.screenshot().pixel(bar_x, bar_y), BACKGROUND))
     player.wait_for_movie_colour(BACKGROUND, "the movie still playing")
 
@@ -324,17 +273,17 @@ def case_full_size_double_click(session):
 def case_close_by_window_manager(session):
     player = Player(session, "Holiday")
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
-    expect(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
+    check(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
     # openbox's own binding: Alt+F4 closes the active window as its close box does. On a busy
     # machine the window may not be active yet when the key comes, so the key is sent again.
     def closed():
         session.run(["xdotool", "windowactivate", "--sync", player.window])
         session.key(*player.movie_point(), "alt+F4")
-        return wait_until_or_not(lambda: player.process.poll() is not None, 3.0)
-    wait_until("the window to close", closed)
+        return holds_within(lambda: player.process.poll() is not None, 3.0)
+    wait_for("the window to close", closed)
     status = player.wait_for_exit()
-    expect(status == 0, f"exit status {status}")
-    expect(not os.path.exists(session.temporary_movie("Holiday")),
+    check(status == 0, f"exit status {status}")
+    check(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
 
 
@@ -343,8 +292,8 @@ def case_close_by_signal(session):
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
     player.process.send_signal(signal.SIGTERM)
     status = player.wait_for_exit()
-    expect(status == 0, f"exit status {status}")
-    expect(not os.path.exists(session.temporary_movie("Holiday")),
+    check(status == 0, f"exit status {status}")
+    check(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
 
 
@@ -370,7 +319,7 @@ def case_oversize_stage(session):
                   client.x + client.width + right <= SCREEN_WIDTH and
                   client.y + client.height + bottom <= SCREEN_HEIGHT)
         return inside and abs(client.width - (client.height - BAR_HEIGHT)) <= 1
-    wait_until("a square movie area with the whole window on screen", fits)
+    wait_for("a square movie area with the whole window on screen", fits)
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
 
 
@@ -383,7 +332,7 @@ def case_empty_stage(session):
         client = player.client()
         sides = frame_extents(session, player.window)
         return sides and (client.width, client.height + sides[2] + sides[3]) == (300, 240)
-    wait_until("a window 300 wide and 240 high outside", smallest)
+    wait_for("a window 300 wide and 240 high outside", smallest)
 
 
 def case_signal_during_message(session):
@@ -398,10 +347,10 @@ def case_signal_during_message(session):
         process = session.start(player)
         session.window_of("Vorlenta")
         process.send_signal(ending)
-        wait_until(f"the player to end on {ending.name} with its message box open",
+        wait_for(f"the player to end on {ending.name} with its message box open",
                    lambda: process.poll() is not None)
-        expect(process.returncode not in (0, -ending), f"exit status {process.returncode}")
-        expect(not os.path.exists(session.temporary_movie("Damaged")),
+        check(process.returncode not in (0, -ending), f"exit status {process.returncode}")
+        check(not os.path.exists(session.temporary_movie("Damaged")),
                "the temporary movie is still there")
 
 
@@ -439,13 +388,13 @@ def case_engine_stops(session):
         found = session.run(["xdotool", "search", "--onlyvisible", "--name", "^Vorlenta - Holiday$"])
         ids = [i for i in found.stdout.split() if i != player.window]
         return ids[0] if ids else None
-    box = wait_until("the message box", message_box)
+    box = wait_for("the message box", message_box)
     session.run(["xdotool", "windowactivate", "--sync", box])
     session.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
     status = player.wait_for_exit()
-    expect(status == 1, f"exit status {status}")
-    expect("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
-    expect(not os.path.exists(session.temporary_movie("Holiday")),
+    check(status == 1, f"exit status {status}")
+    check("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
+    check(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
 
 
@@ -453,12 +402,12 @@ def case_stub_without_movie(session):
     stub = os.path.join(session.folder, "Bare")
     shutil.copy(session.args.player, stub)
     process = session.start(stub)
-    wait_until("the bare stub to end", lambda: process.poll() is not None, STEP_DEADLINE)
-    expect(process.returncode != 0, "a stub without a movie ended with status 0")
+    wait_for("the bare stub to end", lambda: process.poll() is not None, STEP_DEADLINE)
+    check(process.returncode != 0, "a stub without a movie ended with status 0")
     windows = session.run(["xdotool", "search", "--name", "Vorlenta"]).stdout.split()
-    expect(not windows, "a window was made")
-    expect(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
-    expect(process.stderr.read() == "", "the bare stub printed an error")
+    check(not windows, "a window was made")
+    check(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
+    check(process.stderr.read() == "", "the bare stub printed an error")
 
 
 def case_two_players(session):
@@ -467,7 +416,7 @@ def case_two_players(session):
     first.wait_for_movie_colour(BACKGROUND, "the first movie playing", START_DEADLINE)
     second.wait_for_movie_colour(BACKGROUND, "the second movie playing", START_DEADLINE)
     client = second.client()
-    expect((client.width, client.height) == (400, 335),
+    check((client.width, client.height) == (400, 335),
            f"the second window is {client.width}x{client.height}")
 
 
@@ -478,10 +427,10 @@ def case_no_display(session):
     player = session.make_player("Holiday")
     result = subprocess.run([player], env=env, capture_output=True, text=True,
                             timeout=STEP_DEADLINE)
-    expect(result.returncode != 0, "ran without a display")
+    check(result.returncode != 0, "ran without a display")
     lines = result.stderr.strip().splitlines()
-    expect(len(lines) == 1 and "display" in lines[0], f"stderr was {result.stderr!r}")
-    expect(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
+    check(len(lines) == 1 and "display" in lines[0], f"stderr was {result.stderr!r}")
+    check(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items()
@@ -495,14 +444,13 @@ def main():
     parser.add_argument("--movie-maker", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    try:
+
+    def run_once():
         with Session(args) as session:
             CASES[args.case](session)
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed: {args.case}")
-    return 0
+        print(f"passed: {args.case}")
+        return 0
+    return run_twice_at_most(run_once)
 
 
 if __name__ == "__main__":

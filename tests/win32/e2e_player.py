@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""End-to-end test of the Windows player stub under Wine, as a user would meet it.
+"""End-to-end test of a Windows player stub under Wine, as a user would meet it.
 
 One throw-away Wine prefix, X server and window manager serve all scenarios of one run. The
-Flash control is played by tests/win32/fake_flash, registered in that prefix under the control's
-class id; it logs every call it gets to a file this driver reads.
+Flash control is played by tests/win32/fake_flash, built for the same architecture as the stub
+and registered in that prefix under the control's class id; it logs every call it gets to a file
+this driver reads. The 32-bit player runs under the 32-bit Wine loader, the 64-bit one under
+wine64; where this host cannot execute the 32-bit loader, the run reports itself skipped.
 """
 
 import argparse
@@ -18,6 +20,10 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2e_harness import (Failure, Screenshot, XServer, check, run_twice_at_most,  # noqa: E402
+                         wait_for)
+
 FLASH_CLASS_KEY = r"HKCR\CLSID\{D27CDB6E-AE6D-11CF-96B8-444553540000}\InprocServer32"
 SCREEN = (1280, 1024)
 BAR_HEIGHT = 35
@@ -28,26 +34,13 @@ BLUE = (0, 0, 255)  # what the stand-in control paints
 WHITE = (255, 255, 255)  # Image1
 OLIVE = (128, 128, 0)  # the buttons' transparent colour
 
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, condition, timeout=20.0):
-    """Polls `condition` until it returns something true, or fails naming `what`."""
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+# Debian's Wine: the loader and server of each architecture, called by path, since the `wine`
+# wrapper picks the 32-bit loader whenever it is installed.
+WINE = {
+    "32": ("/usr/lib/wine/wine", "/usr/lib/wine/wineserver32"),
+    "64": ("/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64"),
+}
+SKIP_STATUS = 77  # CTest's SKIP_RETURN_CODE for this test
 
 
 def swf_rect(xmin, xmax, ymin, ymax):
@@ -75,46 +68,32 @@ def group_left(bar_width):
     return (319 * bar_width + 320) // 640 - 84
 
 
-class Screenshot:
-    def __init__(self, display_env):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                              env=display_env, check=True, capture_output=True).stdout
-        # P6 header: magic, width, height and maximum value, then one whitespace byte and the
-        # pixels, three bytes each.
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        check(header, "the screenshot is not an 8-bit PPM")
-        self.width, self.height = int(header.group(1)), int(header.group(2))
-        self.pixels = data[header.end():]
-
-    def pixel(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
-
-    def orange_pixels(self, left, top, size):
-        count = 0
-        for y in range(top, top + size):
-            for x in range(left, left + size):
-                r, g, b = self.pixel(x, y)
-                if r > 200 and 80 < g < 200 and b < 100:
-                    count += 1
-        return count
-
-    def region(self, left, top, size):
-        return [self.pixel(x, y) for y in range(top, top + size) for x in range(left, left + size)]
+def orange_pixels(shot, left, top, size):
+    """How many pixels of the square look like an enabled button's orange glyph."""
+    count = 0
+    for y in range(top, top + size):
+        for x in range(left, left + size):
+            r, g, b = shot.pixel(x, y)
+            if r > 200 and 80 < g < 200 and b < 100:
+                count += 1
+    return count
 
 
 class Session:
-    """Xvfb, openbox and a Wine prefix of our own, all removed again in close()."""
+    """Xvfb, openbox and a Wine prefix of our own for one architecture, all removed again in
+    close()."""
 
-    def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="vorlenta-win32-e2e-")
+    def __init__(self, arch):
+        self.loader, self.server = WINE[arch]
+        self.root = tempfile.mkdtemp(prefix=f"vorlenta-win{arch}-e2e-")
         self.prefix = os.path.join(self.root, "prefix")
-        self.processes = []
         self.players = []
-        self.xvfb = None
+        self.x_server = None
         self.env = dict(os.environ)
         self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEDLLOVERRIDES="mscoree,mshtml=",
+                        WINEARCH="win32" if arch == "32" else "win64",
+                        WINESERVER=self.server)
         # What has started by the time a later step fails is stopped again.
         try:
             self.start()
@@ -123,21 +102,9 @@ class Session:
             raise
 
     def start(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()
-        check(number, "Xvfb did not start")
-        self.env["DISPLAY"] = f":{number}"
-        self.processes.append(subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL))
-        subprocess.run(["wineboot", "-i"], env=self.env, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=180)
+        self.x_server = XServer(SCREEN[0], SCREEN[1], self.env)
+        self.env = self.x_server.env
+        self.run(self.loader, "wineboot", "-i", timeout=180)
         user = pwd.getpwuid(os.getuid()).pw_name
         self.temp_folder = os.path.join(self.prefix, "drive_c", "users", user, "Temp")
         self.windows_temp_folder = f"C:\\users\\{user}\\Temp\\"
@@ -146,16 +113,17 @@ class Session:
         for player in self.players:
             player.kill()
         if os.path.isdir(self.prefix):
-            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+            subprocess.run([self.server, "-k"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
-        for process in self.processes + [self.xvfb]:
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+            subprocess.run([self.server, "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        if self.x_server:
+            self.x_server.close()
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def wine(self, *command, **options):
+        """Runs a Windows program of the prefix under this architecture's loader."""
+        return self.run(self.loader, *command, **options)
 
     def run(self, *command, timeout=60):
         """Runs a tool of the session; one that waits for something that never comes (a
@@ -165,11 +133,13 @@ class Session:
                                   text=True, timeout=timeout).stdout
         except subprocess.TimeoutExpired:
             raise Failure(f"{' '.join(command)} did not finish in {timeout} s") from None
+        except subprocess.CalledProcessError as error:
+            raise Failure(f"{' '.join(command)} failed with status {error.returncode}: "
+                          f"{error.stderr.strip()[-500:]}") from None
 
     def register_control(self, dll):
-        self.run("wine", "reg", "add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
-        self.run("wine", "reg", "add", FLASH_CLASS_KEY, "/v", "ThreadingModel", "/d",
-                 "Apartment", "/f")
+        self.wine("reg", "add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
+        self.wine("reg", "add", FLASH_CLASS_KEY, "/v", "ThreadingModel", "/d", "Apartment", "/f")
 
     def windows_named(self, name):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
@@ -223,7 +193,7 @@ class Player:
             env["FAKE_FLASH_FAIL"] = failing
         if unknown:
             env["FAKE_FLASH_UNKNOWN"] = ",".join(unknown)
-        self.process = subprocess.Popen(["wine", program], env=env, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([session.loader, program], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         session.players.append(self)
 
@@ -401,7 +371,7 @@ class Scenarios:
         window = wait_for("the window Vorlenta - Holiday",
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
         self.wait_settled(player, window)
-        self.session.run("wine", "wineboot", "--end-session")
+        self.session.wine("wineboot", "--end-session")
         player.wait_exit()
         check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the session")
         check_let_go(player)
@@ -412,7 +382,7 @@ class Scenarios:
         shot = self.session.screenshot()
         group = left + group_left(max(width, 300))
         button_top = top + height - BAR_HEIGHT + GROUP_TOP + 4
-        return {name: shot.orange_pixels(group + offset, button_top, BUTTON_SIZE) > 20
+        return {name: orange_pixels(shot, group + offset, button_top, BUTTON_SIZE) > 20
                 for name, offset in BUTTONS.items()}
 
     def wait_buttons(self, window, expected):
@@ -616,22 +586,22 @@ class Scenarios:
         check_let_go(player)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--stub", required=True)
-    parser.add_argument("--fake-control", required=True)
-    parser.add_argument("--host-build", required=True, help="the native build with vorlenta-pack")
-    arguments = parser.parse_args()
+def host_runs(loader):
+    """None when this host can start `loader`, else why not: some kernels cannot execute 32-bit
+    programs at all, whatever is installed."""
+    try:
+        result = subprocess.run([loader, "--version"], capture_output=True, text=True, timeout=60)
+    except OSError as error:
+        return f"{loader} cannot start: {error.strerror}"
+    if result.returncode != 0:
+        return f"{loader} --version ended with status {result.returncode}: " \
+               f"{result.stderr.strip()}"
+    return None
 
-    pack_tool = os.path.join(arguments.host_build, "vorlenta-pack")
-    sample = os.path.join(arguments.host_build, "sample.swf")
-    for needed in (pack_tool, sample):
-        if not os.path.exists(needed):
-            print(f"{needed} is missing: build the preset linux first", file=sys.stderr)
-            return 1
 
+def run_scenarios(arguments, pack_tool, sample):
     started = time.monotonic()
-    session = Session()
+    session = Session(arguments.arch)
     try:
         work = os.path.join(session.root, "files")
         os.mkdir(work)
@@ -651,22 +621,48 @@ def main():
         for name, step in steps:
             step_started = time.monotonic()
             step()
-            print(f"ok   {name} ({time.monotonic() - step_started:.1f} s)")
-    except Failure as failure:
-        print(f"FAIL {failure}", file=sys.stderr)
+            print(f"ok   {name} ({time.monotonic() - step_started:.1f} s)", flush=True)
+    except Failure:
         # What the screen showed helps more than any message.
-        shot = os.path.abspath("e2e-failure.png")
+        shot = os.path.abspath(f"e2e-failure-win{arguments.arch}.png")
         subprocess.run(["import", "-window", "root", shot], env=session.env, check=False)
         print(f"     screen saved as {shot}", file=sys.stderr)
         if session.players:
             print("     the control's log, last lines:", file=sys.stderr)
             for line in session.players[-1].log()[-15:]:
                 print(f"       {line}", file=sys.stderr)
-        return 1
+        raise
     finally:
         session.close()
-    print(f"all scenarios passed in {time.monotonic() - started:.1f} s")
+    print(f"all scenarios passed on the {arguments.arch}-bit player in "
+          f"{time.monotonic() - started:.1f} s")
     return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--arch", choices=sorted(WINE), required=True,
+                        help="the stub's architecture: 32 or 64 bits")
+    parser.add_argument("--stub", required=True)
+    parser.add_argument("--fake-control", required=True)
+    parser.add_argument("--host-build", required=True, help="the native build with vorlenta-pack")
+    arguments = parser.parse_args()
+
+    pack_tool = os.path.join(arguments.host_build, "vorlenta-pack")
+    sample = os.path.join(arguments.host_build, "sample.swf")
+    for needed in (pack_tool, sample):
+        if not os.path.exists(needed):
+            print(f"{needed} is missing: build the preset linux first", file=sys.stderr)
+            return 1
+
+    cannot_run = host_runs(WINE[arguments.arch][0])
+    if cannot_run:
+        if arguments.arch == "32":
+            print(f"SKIPPED: this host cannot execute 32-bit programs ({cannot_run})")
+            return SKIP_STATUS
+        print(f"FAILED: {cannot_run}", file=sys.stderr)
+        return 1
+    return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample))
 
 
 if __name__ == "__main__":
