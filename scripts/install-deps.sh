@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever the build and the tests need and is missing.
+# Installs from Debian's archive what the named parts of the work need and is missing.
+# Usage: scripts/install-deps.sh [linux] [tests] [windows]   (no part named: all of them)
+#   linux    building the Linux player and vorlenta-pack
+#   tests    running the native tests: sanitizers, fuzzing, the X server the end-to-end tests use
+#   windows  cross-building the Windows players and running them under Wine
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkg-config git ca-certificates python3
-    libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev liblzma-dev
-    clang-14 libclang-rt-14-dev
-    libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm
-    g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev dpkg-dev xz-utils
-    wine wine32:i386
-    xvfb xdotool x11-utils imagemagick openbox
-)
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(linux tests windows)
+
+packages=()
+for part in "${parts[@]}"; do
+    case "$part" in
+        linux) packages+=(
+            cmake g++ make pkg-config git ca-certificates python3
+            libgtest-dev libgmock-dev libbenchmark-dev
+            zlib1g-dev liblzma-dev
+            libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm) ;;
+        tests) packages+=(
+            clang-14 libclang-rt-14-dev
+            xvfb xdotool x11-utils imagemagick openbox) ;;
+        windows) packages+=(
+            g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
+            dpkg-dev xz-utils
+            wine wine64 wine32:i386
+            xvfb xdotool x11-utils imagemagick openbox) ;;
+        *) echo "install-deps.sh: unknown part '$part' (linux, tests, windows)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,22 +39,17 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         missing+=("$package")
 done
+[ ${#missing[@]} -gt 0 ] || exit 0
+# A package named twice is asked for once.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
-# The Windows stub links liblzma built from Debian's own source package.
-sources=/etc/apt/sources.list.d/vorlenta-src.sources
-need_update=false
-if [ ! -f "$sources" ] && [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$sources"
-    need_update=true
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+# The 32-bit Wine loader comes from the i386 architecture, needed only by the Windows part.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
 fi
-
-if [ ${#missing[@]} -gt 0 ] || $need_update; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-    $sudo apt-get update -o DPkg::Lock::Timeout=600
-    if [ ${#missing[@]} -gt 0 ]; then
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
-            -o DPkg::Lock::Timeout=600 "${missing[@]}"
-    fi
-fi
+$sudo apt-get update -o DPkg::Lock::Timeout=600
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"

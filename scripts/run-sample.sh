@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh linux
 cmake --preset linux
 cmake --build --preset linux
 build/vorlenta-pack build --stub build/vorlenta-player --movie build/sample.swf --output build/Sample

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native, under the sanitizers, the fuzz targets, and the
-# Windows stub under Wine.
+# 32-bit and 64-bit Windows players under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh linux tests windows
+scripts/build-windows-deps.sh
 
-for preset in linux linux-asan fuzz win32; do
+declare -A build_folder=([linux]=build [linux-asan]=build-asan [fuzz]=build-fuzz
+    [win32]=build-win32 [win64]=build-win64)
+for preset in linux linux-asan fuzz win32 win64; do
     echo "== $preset"
-    if [ "$preset" = win32 ]; then scripts/build-win32-deps.sh; fi
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"
+    # CTest names a skipped test but not why: the test's own one-line reason says it.
+    grep -h '^SKIPPED: ' "${build_folder[$preset]}/Testing/Temporary/LastTest.log" || true
 done
