@@ -433,6 +433,19 @@ def case_no_display(session):
     check(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
 
 
+def case_display_lost(session):
+    """The X server going away still runs the shut-down clean-up."""
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    session.x_server.lose_display()
+    status = player.wait_for_exit()
+    check(status == 1, f"exit status {status} when the display went away, expected 1")
+    # The sound server's client keeps a folder of its own there.
+    left = [name for name in os.listdir(session.runtime) if name != "pulse"]
+    check(not left, f"left behind: {left}")
+    check("display" in player.process.stderr.read(), "no word of the lost display on stderr")
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items()
          if name.startswith("case_")}
 

@@ -90,6 +90,11 @@ class XServer:
             self.close()
             raise
 
+    def lose_display(self):
+        """Ends the X server abruptly, as a crash or a dropped remote session does."""
+        self.processes[0].kill()
+        self.processes[0].wait()
+
     def close(self):
         for process in reversed(self.processes):
             if process.poll() is None:

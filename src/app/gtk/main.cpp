@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gtk/display_loss.hpp"
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
 #include "app/main_form.hpp"
@@ -49,6 +50,7 @@ int Run() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal, &CloseOnSignal, &window);
     }
+    vorlenta::RunOnDisplayLoss([&form] { form.FormDestroy(); }, ToolkitFailureStatus);
 
     if (!form.Start()) {
         return window.ExitStatus();
