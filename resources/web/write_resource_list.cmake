@@ -1,5 +1,5 @@
 # Writes the GResource list: the page, Ruffle's scripts and engines (not its source maps), the
-# artwork and our engine module. Ruffle's file names carry content hashes, so they are read from the installed package.
+# artwork, our engine module and the third-party notices. Ruffle's file names carry content hashes, so they are read from the installed package.
 string(REPLACE "|" ";" PAGE_FILES "${PAGE_FILES}")
 string(REPLACE "|" ";" ARTWORK_FILES "${ARTWORK_FILES}")
 file(GLOB ruffle_files RELATIVE ${RUFFLE_DIR} ${RUFFLE_DIR}/*.js ${RUFFLE_DIR}/*.wasm)
@@ -22,6 +22,9 @@ endforeach()
 
 string(APPEND entries
        "    <file compressed=\"true\" alias=\"engine/${ENGINE_FILE}\">${ENGINE_FILE}</file>\n")
+# Left uncompressed, so that the notices can be found in the stub as they are.
+get_filename_component(notices_name ${NOTICES_FILE} NAME)
+string(APPEND entries "    <file alias=\"notices/${notices_name}\">${notices_name}</file>\n")
 
 file(WRITE ${OUTPUT}.new
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/vorlenta\">\n"

@@ -230,6 +230,16 @@ TEST_F(PackToolTest, BuildsAnExecutablePlayerFileThatExtractsToTheSameMovie) {
     EXPECT_EQ(ReadBytes(dir / "Nabrix_Holiday.swf"), movie);
 }
 
+TEST_F(PackToolTest, PrintsTheNoticesEveryPlayerFileCarries) {
+    const Outcome outcome = Run({"licenses"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, ReadText(VORLENTA_NOTICES));
+    EXPECT_THAT(outcome.out, HasSubstr("MIT License"));
+    EXPECT_THAT(outcome.out, HasSubstr("Apache License"));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Run({"licenses", "extra"}).status, 2);
+}
+
 TEST_F(PackToolTest, ReplacesTheMovieAStubAlreadyCarriesInsteadOfStackingIt) {
     const auto other = test::MinimalMovie({0, 2000, 0, 2000}, Compression::None);
     WriteBytes(dir / "other.swf", other);

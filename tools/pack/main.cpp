@@ -11,6 +11,7 @@
 
 #include "movie/embedded_movie.hpp"
 #include "pack_commands.hpp"
+#include "third_party_notices.hpp"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr std::string_view Usage =
     "      the player gives it.\n"
     "  vorlenta-pack extract FILE OUT.swf\n"
     "      Write the movie a player file carries to OUT.swf.\n"
+    "  vorlenta-pack licenses\n"
+    "      Show the licence of Vorlenta and the notices of the components in every player file.\n"
     "  vorlenta-pack --help | --version\n"
     "\n"
     "Exit status: 0 on success, 1 when FILE carries no movie (extract), 2 on any error.\n";
@@ -79,6 +82,11 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
     }
     if (command == "--version") {
         std::cout << "vorlenta-pack " VORLENTA_VERSION "\n";
+        return Success;
+    }
+    if (command == "licenses") {
+        ExpectOperands(args, 0, command);
+        std::cout << vorlenta::pack::ThirdPartyNotices();
         return Success;
     }
     if (command == "build") {

@@ -2,6 +2,7 @@
 
 // Shared by the resource script and the code; plain macros because windres reads this file too.
 #define IDI_VORLENTA 1
+#define IDR_THIRD_PARTY_NOTICES 2
 
 #define IDB_BACKDROP 100
 #define IDB_BAR 101
