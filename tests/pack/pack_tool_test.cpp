@@ -20,6 +20,7 @@ using test::Concat;
 using test::ReadBytes;
 using test::WriteBytes;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 struct Outcome {
@@ -71,8 +72,9 @@ protected:
         inputs = dir.Names();
     }
 
-    Outcome Run(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(dir.path().string()) + " && " + Quote(VORLENTA_PACK);
+    Outcome Run(const std::vector<std::string>& args,
+                const std::filesystem::path& tool = VORLENTA_PACK) {
+        std::string command = "cd " + Quote(dir.path().string()) + " && " + Quote(tool.string());
         for (const auto& arg : args) command += " " + Quote(arg);
         const auto out = scratch / "out";
         const auto err = scratch / "err";
@@ -238,6 +240,57 @@ TEST_F(PackToolTest, PrintsTheNoticesEveryPlayerFileCarries) {
     EXPECT_THAT(outcome.out, HasSubstr("Apache License"));
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(Run({"licenses", "extra"}).status, 2);
+}
+
+TEST_F(PackToolTest, TakesGnuStyleOptionsAndEachCommandsHelp) {
+    ASSERT_EQ(Run({"build", "--stub", "stub", "--movie", "movie.swf", "-o", "short"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "short"), PlayerFile(Stub, movie));
+    std::filesystem::copy_file(dir / "player", dir / "-dashed");
+    ASSERT_EQ(Run({"extract", "--", "-dashed", "-out.swf"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "-out.swf"), movie);
+
+    const Outcome help = Run({"build", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, StartsWith("Usage:\n  vorlenta-pack build "));
+    EXPECT_THAT(help.out, Not(HasSubstr("vorlenta-pack info")));
+    EXPECT_THAT(Run({"extract", "-h"}).out, StartsWith("Usage:\n  vorlenta-pack extract "));
+
+    EXPECT_THAT(Run({"extract", "-dashed", "x.swf"}).err, HasSubstr("unknown argument -dashed"));
+    EXPECT_THAT(
+        Run({"build", "--target", "linux", "--stub", "stub", "--movie", "movie.swf", "-o", "x"})
+            .err,
+        HasSubstr("give either --target or --stub"));
+    EXPECT_THAT(Run({"build", "--target", "amiga", "--movie", "movie.swf", "-o", "x"}).err,
+                HasSubstr("unknown target amiga (linux, windows, windows-x64)"));
+}
+
+TEST_F(PackToolTest, FindsTheStubOfATargetInTheInstalledTreeThenTheBuildTree) {
+    // An installed tree: PREFIX/bin/vorlenta-pack and PREFIX/share/vorlenta/stubs/TARGET/.
+    const auto prefix = scratch / "prefix";
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share/vorlenta/stubs/linux");
+    std::filesystem::copy_file(VORLENTA_PACK, prefix / "bin/vorlenta-pack");
+    std::filesystem::copy_file(VORLENTA_PLAYER,
+                               prefix / "share/vorlenta/stubs/linux/vorlenta-player");
+    ASSERT_EQ(Run({"build", "--target", "linux", "--movie", "movie.swf", "-o", "Holiday"},
+                  prefix / "bin/vorlenta-pack")
+                  .status,
+              0);
+    EXPECT_EQ(ReadBytes(dir / "Holiday"), PlayerFile(ReadBytes(VORLENTA_PLAYER), movie));
+
+    // The build tree: the Linux stub beside the tool.
+    ASSERT_EQ(Run({"build", "--target", "linux", "--movie", "movie.swf", "-o", "Built"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "Built"), ReadBytes(dir / "Holiday"));
+
+    // Neither: the error names where it looked.
+    std::filesystem::remove(prefix / "share/vorlenta/stubs/linux/vorlenta-player");
+    const Outcome missing =
+        Run({"build", "--target", "windows-x64", "--movie", "movie.swf", "-o", "Nothing"},
+            prefix / "bin/vorlenta-pack");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_THAT(missing.err, HasSubstr("no stub for the target windows-x64"));
+    EXPECT_THAT(missing.err, HasSubstr("share/vorlenta/stubs/windows-x64/vorlenta-player.exe"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Nothing"));
 }
 
 TEST_F(PackToolTest, ReplacesTheMovieAStubAlreadyCarriesInsteadOfStackingIt) {

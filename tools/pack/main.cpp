@@ -1,34 +1,43 @@
 // vorlenta-pack: makes, inspects and unpacks Vorlenta player files.
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "movie/embedded_movie.hpp"
 #include "pack_commands.hpp"
+#include "stub_location.hpp"
 #include "third_party_notices.hpp"
 
 namespace {
 
-constexpr std::string_view Usage =
-    "Usage:\n"
-    "  vorlenta-pack build --stub STUB --movie MOVIE.swf --output OUT\n"
-    "      Write OUT: the player stub STUB with the movie appended. A movie already in STUB is\n"
-    "      replaced.\n"
+constexpr std::string_view BuildUsage =
+    "  vorlenta-pack build (--target PLATFORM | --stub STUB) --movie MOVIE.swf -o OUT\n"
+    "      Write OUT: the player stub with the movie appended. --target linux, windows (32-bit)\n"
+    "      or windows-x64 takes the installed stub of that platform, else the one in the build\n"
+    "      tree; --stub names a stub file. A movie already in the stub is replaced.\n"
+    "      -o is short for --output.\n";
+constexpr std::string_view InfoUsage =
     "  vorlenta-pack info FILE\n"
     "      Show the movie a player file carries (or a bare movie's header) and the window size\n"
-    "      the player gives it.\n"
+    "      the player gives it.\n";
+constexpr std::string_view ExtractUsage =
     "  vorlenta-pack extract FILE OUT.swf\n"
-    "      Write the movie a player file carries to OUT.swf.\n"
+    "      Write the movie a player file carries to OUT.swf.\n";
+constexpr std::string_view LicensesUsage =
     "  vorlenta-pack licenses\n"
-    "      Show the licence of Vorlenta and the notices of the components in every player file.\n"
-    "  vorlenta-pack --help | --version\n"
+    "      Show the licence of Vorlenta and the notices of the components in every player file.\n";
+constexpr std::string_view CommonUsage =
+    "  vorlenta-pack --help | --version | COMMAND --help\n"
     "\n"
+    "-- ends the options: what follows is a file name even if it starts with -.\n"
     "Exit status: 0 on success, 1 when FILE carries no movie (extract), 2 on any error.\n";
 
 enum ExitStatus { Success = 0, NoMovie = 1, Failure = 2 };
@@ -38,77 +47,134 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// "--name VALUE" or "--name=VALUE", each of `names` exactly once.
-std::map<std::string, std::string> ParseOptions(const std::vector<std::string_view>& args,
-                                                const std::vector<std::string_view>& names) {
-    std::map<std::string, std::string> options;
+struct CommandLine {
+    std::map<std::string, std::string> options;  // by long name
+    std::vector<std::string_view> operands;
+    bool help = false;
+};
+
+// GNU style: "--name VALUE", "--name=VALUE", "-o VALUE" for --output, "--help", and "--" ending
+// the options. `names` are the options that take a value, each given once at most.
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args,
+                             const std::vector<std::string_view>& names) {
+    CommandLine line;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            line.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+            continue;
+        }
         std::optional<std::string_view> value;
         if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
             value = arg.substr(equals + 1);
             arg = arg.substr(0, equals);
         }
-        if (std::find(names.begin(), names.end(), arg) == names.end()) {
+        const std::string name = arg == "-o" ? "--output" : std::string(arg);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
             throw UsageError("unknown argument " + std::string(arg));
         }
         if (!value) {
             if (++i == args.size()) throw UsageError(std::string(arg) + " needs a value");
             value = args[i];
         }
-        if (!options.emplace(arg, *value).second) {
-            throw UsageError(std::string(arg) + " is given twice");
+        if (!line.options.emplace(name, *value).second) {
+            throw UsageError(name + " is given twice");
         }
     }
-    for (const auto name : names) {
-        if (!options.contains(std::string(name)))
-            throw UsageError(std::string(name) + " is missing");
-    }
-    return options;
+    return line;
 }
 
-void ExpectOperands(const std::vector<std::string_view>& args, std::size_t count,
-                    std::string_view command) {
-    if (args.size() != count) {
+void ExpectOperands(const CommandLine& line, std::size_t count, std::string_view command) {
+    if (line.operands.size() != count) {
         throw UsageError(std::string(command) + " takes " + std::to_string(count) +
                          (count == 1 ? " file" : " files"));
     }
 }
 
+const std::string& Required(const CommandLine& line, const std::string& name) {
+    const auto found = line.options.find(name);
+    if (found == line.options.end()) throw UsageError(name + " is missing");
+    return found->second;
+}
+
+std::filesystem::path StubOf(const CommandLine& line) {
+    const bool named = line.options.contains("--stub");
+    const auto target = line.options.find("--target");
+    if (named == (target != line.options.end())) {
+        throw UsageError("give either --target or --stub");
+    }
+    if (named) return line.options.at("--stub");
+    const auto platform = vorlenta::pack::ParseStubTarget(target->second);
+    if (!platform) {
+        throw UsageError("unknown target " + target->second + " (linux, windows, windows-x64)");
+    }
+    return vorlenta::pack::FindStub(*platform,
+                                    std::filesystem::read_symlink("/proc/self/exe").parent_path());
+}
+
 ExitStatus Run(std::string_view command, const std::vector<std::string_view>& args) {
     if (command == "--help" || command == "-h") {
-        std::cout << Usage;
+        std::cout << "Usage:\n"
+                  << BuildUsage << InfoUsage << ExtractUsage << LicensesUsage << CommonUsage;
         return Success;
     }
     if (command == "--version") {
         std::cout << "vorlenta-pack " VORLENTA_VERSION "\n";
         return Success;
     }
-    if (command == "licenses") {
-        ExpectOperands(args, 0, command);
-        std::cout << vorlenta::pack::ThirdPartyNotices();
+    struct Command {
+        std::string_view name;
+        std::string_view usage;
+        std::vector<std::string_view> options;
+    };
+    const Command commands[] = {
+        {"build", BuildUsage, {"--target", "--stub", "--movie", "--output"}},
+        {"info", InfoUsage, {}},
+        {"extract", ExtractUsage, {}},
+        {"licenses", LicensesUsage, {}},
+    };
+    const auto* found = std::find_if(std::begin(commands), std::end(commands),
+                                     [command](const Command& c) { return c.name == command; });
+    if (found == std::end(commands)) throw UsageError("unknown command " + std::string(command));
+    const CommandLine line = ParseCommandLine(args, found->options);
+    if (line.help) {
+        std::cout << "Usage:\n" << found->usage;
         return Success;
     }
+
     if (command == "build") {
-        const auto options = ParseOptions(args, {"--stub", "--movie", "--output"});
-        vorlenta::pack::BuildPlayerFile(options.at("--stub"), options.at("--movie"),
-                                        options.at("--output"));
+        ExpectOperands(line, 0, command);
+        const auto stub = StubOf(line);
+        vorlenta::pack::BuildPlayerFile(stub, Required(line, "--movie"),
+                                        Required(line, "--output"));
         return Success;
     }
     if (command == "info") {
-        ExpectOperands(args, 1, command);
-        vorlenta::pack::PrintMovieInfo(args[0], std::cout);
+        ExpectOperands(line, 1, command);
+        vorlenta::pack::PrintMovieInfo(line.operands[0], std::cout);
         return Success;
     }
     if (command == "extract") {
-        ExpectOperands(args, 2, command);
-        if (!vorlenta::ExtractEmbeddedMovie(args[0], vorlenta::pack::OutputFile(args[1]))) {
-            std::cerr << "vorlenta-pack: " << args[0] << " carries no movie\n";
+        ExpectOperands(line, 2, command);
+        const auto& [file, output] = std::pair(line.operands[0], line.operands[1]);
+        if (!vorlenta::ExtractEmbeddedMovie(file, vorlenta::pack::OutputFile(output))) {
+            std::cerr << "vorlenta-pack: " << file << " carries no movie\n";
             return NoMovie;
         }
         return Success;
     }
-    throw UsageError("unknown command " + std::string(command));
+    ExpectOperands(line, 0, command);
+    std::cout << vorlenta::pack::ThirdPartyNotices();
+    return Success;
 }
 
 }  // namespace
