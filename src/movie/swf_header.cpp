@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,8 +17,8 @@ namespace {
 constexpr std::size_t FixedHeaderSize = 8;
 // Compressed input is pulled in pieces this big, so a probe reads a few kilobytes at most.
 constexpr std::size_t InputChunkSize = 4096;
-// Only the first 17 bytes are decoded, and a sound stream refers back no further than what it
-// has produced: a small window is enough, whatever dictionary the movie's encoder used.
+// Only the first 17 bytes are decoded, and a well-formed stream refers back no further than what
+// it has produced: a small window is enough, whatever dictionary the movie's encoder used.
 constexpr std::uint32_t LzmaWindowSize = 1 << 16;
 constexpr std::size_t LzmaPropertiesSize = 5;
 constexpr std::size_t LzmaHeaderExtraSize =
