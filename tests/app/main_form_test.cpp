@@ -29,6 +29,11 @@ namespace fs = std::filesystem;
 
 constexpr Rect HolidayStage{0, 16000, 0, 12000};
 
+// Each way of ending at start-up is told apart from success and from the other.
+static_assert(NoMovieExitStatus != 0);
+static_assert(StartFailureExitStatus != 0);
+static_assert(StartFailureExitStatus != NoMovieExitStatus);
+
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override { fs::create_directory(scratch.path() / "temp"); }
@@ -120,7 +125,6 @@ TEST_F(MainFormTest, PlayerFileWithoutMovieEndsSilentlyWithoutWindowOrTemporaryM
                                        "platform.ProgramPath",
                                        "window.Terminate " + std::to_string(NoMovieExitStatus)));
     EXPECT_EQ(window.exitStatus, NoMovieExitStatus);
-    EXPECT_NE(NoMovieExitStatus, 0);
     EXPECT_FALSE(fs::exists(moviePath));
 }
 
@@ -154,8 +158,6 @@ TEST_P(MainFormStartFailureTest, ShowsOneMessageLeavesNothingBehindAndEndsWithFa
     ASSERT_EQ(window.errors.size(), 1u);
     EXPECT_FALSE(window.errors.front().empty());
     EXPECT_EQ(window.exitStatus, StartFailureExitStatus);
-    EXPECT_NE(StartFailureExitStatus, 0);
-    EXPECT_NE(StartFailureExitStatus, NoMovieExitStatus);
     EXPECT_FALSE(fs::exists(moviePath));
     EXPECT_EQ(log.calls.back(), "window.Terminate " + std::to_string(StartFailureExitStatus));
 }
