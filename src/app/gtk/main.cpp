@@ -12,7 +12,7 @@
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
 #include "app/main_form.hpp"
-#include "flash/ruffle_loader.hpp"
+#include "flash/ruffle/webkitgtk/ruffle_loader.hpp"
 
 // The generated header of the embedded files declares plain C functions.
 extern "C" {

@@ -10,7 +10,7 @@
 #include "app/win32/wide_text.hpp"
 #include "app/win32/win32_main_window.hpp"
 #include "app/win32/win32_platform.hpp"
-#include "flash/activex_control.hpp"
+#include "flash/activex/activex_control.hpp"
 #include "flash/unavailable_control.hpp"
 
 namespace {
