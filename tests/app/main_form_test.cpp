@@ -372,6 +372,64 @@ TEST_F(MainFormTest, FailingReextractionShowsOneMessageAndStaysStopped) {
     EXPECT_FALSE(fs::exists(moviePath));
 }
 
+TEST_F(MainFormTest, AClickRunsTheHandlerOfTheButtonClicked) {
+    StartShown(PlayerFile(movie));
+
+    form.Click(BarButton::Stop);
+    EXPECT_EQ(log.calls.front(), "control.Stop");
+    ExpectStopped();
+
+    log.calls.clear();
+    form.Click(BarButton::Play);
+    EXPECT_EQ(log.calls.front(), SetMovieCall(EmptyMovie));
+    ExpectPlaying();
+
+    log.calls.clear();
+    form.Click(BarButton::FullSize);
+    EXPECT_EQ(log.calls.front(), "window.EnableDoubleBuffering");
+    EXPECT_TRUE(form.IsFullScreen());
+}
+
+TEST_F(MainFormTest, TheFocusGoesToTheMovieWhenTheWindowGetsItAndTheMovieShows) {
+    StartShown(PlayerFile(movie));
+
+    form.FormActivate();
+    EXPECT_THAT(log.calls, ElementsAre("control.Focus"));
+
+    form.btnStopClick();
+    log.calls.clear();
+    form.FormActivate();
+    EXPECT_THAT(log.calls, IsEmpty());
+    EXPECT_FALSE(control.focused);
+}
+
+TEST_F(MainFormTest, EachWindowEventReachesItsHandlerAndAFailureIsShownOnce) {
+    StartShown(PlayerFile(movie));
+    const FormEvents events = form.Events();
+
+    events.resized();
+    EXPECT_THAT(log.calls, ElementsAreArray(Concat({{"window.EnableDoubleBuffering"}, Reshow()})));
+
+    log.calls.clear();
+    events.focused();
+    EXPECT_THAT(log.calls, ElementsAre("control.Focus"));
+
+    control.stopFailure = "The movie could not be stopped.";
+    events.clicked(BarButton::Stop);
+    EXPECT_THAT(window.errors, ElementsAre("The movie could not be stopped."));
+    ExpectPlaying();
+    control.stopFailure.reset();
+
+    events.clicked(BarButton::FullSize);
+    ASSERT_TRUE(form.IsFullScreen());
+    events.queued({MessageKind::KeyDown, VirtualKeyEscape});
+    EXPECT_FALSE(form.IsFullScreen());
+
+    events.destroyed();
+    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_EQ(window.errors.size(), 1u);
+}
+
 TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {
     // 2000 x 1500 pixels on a 1024 x 768 work area whose height runs out first.
     window.workArea = {0, 0, 1024, 768};
