@@ -9,8 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const vorlenta::MovieHeader header =
             vorlenta::ParseMovieHeader(std::as_bytes(std::span(data, size)), "input");
-        if (header.signature.empty() && (header.version != 0 || header.StageWidthTwips() != 0 ||
-                                         header.StageHeightTwips() != 0)) {
+        if (header.signature == vorlenta::Signature::NotSwf &&
+            (header.version != 0 || header.StageWidthTwips() != 0 ||
+             header.StageHeightTwips() != 0)) {
             __builtin_trap();
         }
     } catch (const std::runtime_error&) {

@@ -1,7 +1,7 @@
 "use strict";
 
 // The host drives this page through window.vorlenta and hears back through the "vorlenta" script
-// message handler: "ready" once the page can take commands, "first-frame" once a movie is seen.
+// message handler: "ready" once the page can take commands.
 (() => {
     const settings = {
         autoplay: "on",
@@ -46,7 +46,6 @@
                 starting.classList.remove("starting");
                 drawn = true;
                 starting.focus();
-                tellHost("first-frame");
             }));
     }
 

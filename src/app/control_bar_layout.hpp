@@ -3,20 +3,29 @@
 #include <algorithm>
 #include <array>
 
+#include "app/form_design.hpp"
+#include "app/main_window.hpp"
+
 namespace vorlenta {
 
-// The control bar pnl1 and its button group pnl2 as the form designs them, in pixels. Portable
-// so that the arithmetic can be checked without a window.
+// The control bar pnl1 and its button group pnl2 as the form designs them, in pixels; both front
+// ends place the bar and its buttons by it. The bar's height is ControlBarHeight.
 struct ControlBarLayout {
-    static constexpr int DesignWidth = 640;  // pnl1 in the 640-pixel design client area
+    static constexpr int DesignWidth = FormDesign::ClientWidth;  // pnl1 spans the client area
     static constexpr int MinWidth = 300;
     static constexpr int GroupDesignLeft = 235;
     static constexpr int GroupWidth = 169;
-    static constexpr int GroupHeight = 33;
     static constexpr int ButtonTop = 4;
     static constexpr int ButtonSize = 25;
+
+    // A button and its left edge in the group.
+    struct Place {
+        BarButton button;
+        int left;
+    };
     // btnplay, btnfullsize, btnstop: also their tab order.
-    static constexpr std::array<int, 3> ButtonLefts = {8, 72, 136};
+    static constexpr std::array<Place, 3> Buttons = {
+        {{BarButton::Play, 8}, {BarButton::FullSize, 72}, {BarButton::Stop, 136}}};
 
     // The bar spans the client area's width but never shrinks below its minimum; a narrower
     // window cuts it off on the right.

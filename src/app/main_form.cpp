@@ -50,6 +50,22 @@ bool TMainForm::Start() {
     return !FTerminating;
 }
 
+FormEvents TMainForm::Events() {
+    return FormEvents{
+        .resized = [this] { DispatchEvent(window_, [this] { FormResize(); }); },
+        .clicked = [this](BarButton button) { DispatchEvent(window_, [&] { Click(button); }); },
+        .focused = [this] { DispatchEvent(window_, [this] { FormActivate(); }); },
+        .queued =
+            [this](const QueuedMessage& message) {
+                DispatchEvent(window_, [&] {
+                    bool Handled = false;
+                    MyOnMessage(message, Handled);
+                });
+            },
+        .destroyed = [this] { DispatchEvent(window_, [this] { FormDestroy(); }); },
+    };
+}
+
 void TMainForm::FormCreate() {
     FFullScreen = false;
     window_.InstallMessageHook();
@@ -150,6 +166,27 @@ void TMainForm::btnFullsizeClick() {
     ShockwaveFlash1.SetVisible(false);
     ShockwaveFlash1.SetVisible(true);
     ShockwaveFlash1.Focus();
+}
+
+void TMainForm::Click(BarButton button) {
+    switch (button) {
+        case BarButton::Play:
+            btnPlayClick();
+            return;
+        case BarButton::Stop:
+            btnStopClick();
+            return;
+        case BarButton::FullSize:
+            btnFullsizeClick();
+            return;
+    }
+}
+
+// Also when the window comes back from behind another, or from a message box.
+void TMainForm::FormActivate() {
+    if (ShockwaveFlash1.IsVisible()) {
+        ShockwaveFlash1.Focus();
+    }
 }
 
 // Handled stays as it came: the Escape key or double-click that ends full screen still reaches

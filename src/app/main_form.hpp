@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "app/form_events.hpp"
 #include "app/main_window.hpp"
 #include "app/platform.hpp"
 #include "app/queued_message.hpp"
@@ -10,8 +11,8 @@
 
 namespace vorlenta {
 
-// The player's behaviour, free of any toolkit: the front end turns toolkit events into these
-// handlers (through DispatchEvent) and implements the interfaces they call.
+// The player's behaviour, free of any toolkit: the front end reports its window's events through
+// Events() and implements the interfaces the handlers call.
 class TMainForm {
 public:
     TMainForm(MainWindow& window, PlaybackControl& ShockwaveFlash1, const Platform& platform);
@@ -21,12 +22,19 @@ public:
     // shown.
     bool Start();
 
+    // The window's events, each reaching its handler through DispatchEvent.
+    FormEvents Events();
+
     void FormCreate();
     void FormResize();
     void FormDestroy();
     void btnPlayClick();
     void btnStopClick();
     void btnFullsizeClick();
+    // The view reports which button was clicked; the controller picks its OnClick handler.
+    void Click(BarButton button);
+    // The window got the keyboard focus: the movie takes it whenever it shows.
+    void FormActivate();
     void MyOnMessage(const QueuedMessage& message, bool& Handled);
 
     const std::filesystem::path& MoviePath() const { return FMoviePath; }

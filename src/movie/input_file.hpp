@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <span>
 
-#include "movie/swf_header.hpp"
+#include "movie/byte_source.hpp"
 
 namespace vorlenta {
 

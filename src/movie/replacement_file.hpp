@@ -11,15 +11,15 @@ enum class FileAccess {
     Executable,  // a program: 0777 less the umask on POSIX
 };
 
-// A fresh, uniquely named file beside `target` that takes the target's place only when Commit
-// succeeds, so no reader ever sees a partly written file under the target's name. A symbolic link
-// at the target is replaced, never followed. Destroyed uncommitted, the file is removed.
 // A name beside `target` for a partly written replacement: hidden, and random so that two writers
 // never share it (process ids are reused too soon to be unique).
 std::filesystem::path PartialPathFor(const std::filesystem::path& target);
 
 class InputFile;
 
+// A fresh, uniquely named file beside `target` that takes the target's place only when Commit
+// succeeds, so no reader ever sees a partly written file under the target's name. A symbolic link
+// at the target is replaced, never followed. Destroyed uncommitted, the file is removed.
 class ReplacementFile {
 public:
     ReplacementFile(const std::filesystem::path& target, FileAccess access);

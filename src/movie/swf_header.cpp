@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,8 +17,8 @@ namespace {
 constexpr std::size_t FixedHeaderSize = 8;
 // Compressed input is pulled in pieces this big, so a probe reads a few kilobytes at most.
 constexpr std::size_t InputChunkSize = 4096;
-// Only the first 17 bytes are decoded, and a sound stream refers back no further than what it
-// has produced: a small window is enough, whatever dictionary the movie's encoder used.
+// Only the first 17 bytes are decoded, and a well-formed stream refers back no further than what
+// it has produced: a small window is enough, whatever dictionary the movie's encoder used.
 constexpr std::uint32_t LzmaWindowSize = 1 << 16;
 constexpr std::size_t LzmaPropertiesSize = 5;
 constexpr std::size_t LzmaHeaderExtraSize =
@@ -221,11 +220,6 @@ private:
     std::size_t position_ = 0;
 };
 
-bool HasSignature(std::span<const std::byte> header, std::string_view signature) {
-    return std::equal(signature.begin(), signature.end(), header.begin(),
-                      [](char c, std::byte b) { return static_cast<std::byte>(c) == b; });
-}
-
 }  // namespace
 
 MovieHeader ParseMovieHeader(const ByteSource& source, std::string_view movieName) {
@@ -235,17 +229,14 @@ MovieHeader ParseMovieHeader(const ByteSource& source, std::string_view movieNam
     const auto header = std::span(fixed).first(fixedSize);
     if (header.size() < 4) return {};
 
-    std::string signature;
-    for (const std::string_view known : {"FWS", "CWS", "ZWS"}) {
-        if (HasSignature(header, known)) signature = known;
-    }
-    if (signature.empty()) return {};
+    const Signature signature = ReadSignature(header);
+    if (signature == Signature::NotSwf) return {};
     if (header.size() < FixedHeaderSize) ThrowDamaged(name + " ends inside its first 8 bytes");
 
     std::unique_ptr<MovieBody> body;
-    if (signature == "FWS") {
+    if (signature == Signature::Fws) {
         body = std::make_unique<PlainBody>(source);
-    } else if (signature == "CWS") {
+    } else if (signature == Signature::Cws) {
         body = std::make_unique<ZlibBody>(source, name);
     } else {
         std::array<std::byte, LzmaHeaderExtraSize> extra{};

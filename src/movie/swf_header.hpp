@@ -1,16 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string_view>
 
-#include "movie/stage_probe.hpp"
+#include "movie/byte_source.hpp"
+#include "movie/movie_header.hpp"
 
 namespace vorlenta {
-
-// Fills as much of the buffer as it can and returns how many bytes it gave; 0 at the end.
-using ByteSource = std::function<std::size_t(std::span<std::byte>)>;
 
 // Reads the header from the start of a movie, pulling from `source` no more than the header
 // needs. `movieName` names the movie in the "the movie's header is damaged: ..." error.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "movie/stage_probe.hpp"
+#include "movie/movie_header.hpp"
 
 namespace vorlenta {
 

@@ -29,6 +29,11 @@ namespace fs = std::filesystem;
 
 constexpr Rect HolidayStage{0, 16000, 0, 12000};
 
+// Each way of ending at start-up is told apart from success and from the other.
+static_assert(NoMovieExitStatus != 0);
+static_assert(StartFailureExitStatus != 0);
+static_assert(StartFailureExitStatus != NoMovieExitStatus);
+
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override { fs::create_directory(scratch.path() / "temp"); }
@@ -120,7 +125,6 @@ TEST_F(MainFormTest, PlayerFileWithoutMovieEndsSilentlyWithoutWindowOrTemporaryM
                                        "platform.ProgramPath",
                                        "window.Terminate " + std::to_string(NoMovieExitStatus)));
     EXPECT_EQ(window.exitStatus, NoMovieExitStatus);
-    EXPECT_NE(NoMovieExitStatus, 0);
     EXPECT_FALSE(fs::exists(moviePath));
 }
 
@@ -154,8 +158,6 @@ TEST_P(MainFormStartFailureTest, ShowsOneMessageLeavesNothingBehindAndEndsWithFa
     ASSERT_EQ(window.errors.size(), 1u);
     EXPECT_FALSE(window.errors.front().empty());
     EXPECT_EQ(window.exitStatus, StartFailureExitStatus);
-    EXPECT_NE(StartFailureExitStatus, 0);
-    EXPECT_NE(StartFailureExitStatus, NoMovieExitStatus);
     EXPECT_FALSE(fs::exists(moviePath));
     EXPECT_EQ(log.calls.back(), "window.Terminate " + std::to_string(StartFailureExitStatus));
 }
@@ -368,6 +370,64 @@ TEST_F(MainFormTest, FailingReextractionShowsOneMessageAndStaysStopped) {
     EXPECT_EQ(window.errors.size(), 1u);
     ExpectStopped();
     EXPECT_FALSE(fs::exists(moviePath));
+}
+
+TEST_F(MainFormTest, AClickRunsTheHandlerOfTheButtonClicked) {
+    StartShown(PlayerFile(movie));
+
+    form.Click(BarButton::Stop);
+    EXPECT_EQ(log.calls.front(), "control.Stop");
+    ExpectStopped();
+
+    log.calls.clear();
+    form.Click(BarButton::Play);
+    EXPECT_EQ(log.calls.front(), SetMovieCall(EmptyMovie));
+    ExpectPlaying();
+
+    log.calls.clear();
+    form.Click(BarButton::FullSize);
+    EXPECT_EQ(log.calls.front(), "window.EnableDoubleBuffering");
+    EXPECT_TRUE(form.IsFullScreen());
+}
+
+TEST_F(MainFormTest, TheFocusGoesToTheMovieWhenTheWindowGetsItAndTheMovieShows) {
+    StartShown(PlayerFile(movie));
+
+    form.FormActivate();
+    EXPECT_THAT(log.calls, ElementsAre("control.Focus"));
+
+    form.btnStopClick();
+    log.calls.clear();
+    form.FormActivate();
+    EXPECT_THAT(log.calls, IsEmpty());
+    EXPECT_FALSE(control.focused);
+}
+
+TEST_F(MainFormTest, EachWindowEventReachesItsHandlerAndAFailureIsShownOnce) {
+    StartShown(PlayerFile(movie));
+    const FormEvents events = form.Events();
+
+    events.resized();
+    EXPECT_THAT(log.calls, ElementsAreArray(Concat({{"window.EnableDoubleBuffering"}, Reshow()})));
+
+    log.calls.clear();
+    events.focused();
+    EXPECT_THAT(log.calls, ElementsAre("control.Focus"));
+
+    control.stopFailure = "The movie could not be stopped.";
+    events.clicked(BarButton::Stop);
+    EXPECT_THAT(window.errors, ElementsAre("The movie could not be stopped."));
+    ExpectPlaying();
+    control.stopFailure.reset();
+
+    events.clicked(BarButton::FullSize);
+    ASSERT_TRUE(form.IsFullScreen());
+    events.queued({MessageKind::KeyDown, VirtualKeyEscape});
+    EXPECT_FALSE(form.IsFullScreen());
+
+    events.destroyed();
+    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_EQ(window.errors.size(), 1u);
 }
 
 TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {

@@ -37,7 +37,7 @@ TEST(CorpusTest, EveryFileGivesItsReferenceHeader) {
         const MovieHeader header = ProbeMovieHeader(Corpus / "swf" / row[0]);
         const ClientSize client = FitClientToStage(header);
         if (row[1] == "FWS" || row[1] == "CWS" || row[1] == "ZWS") {
-            EXPECT_EQ(header.signature, row[1]);
+            EXPECT_EQ(SignatureName(header.signature), row[1]);
             EXPECT_EQ(header.version, std::stoi(row[2]));
             EXPECT_EQ(header.xMin, std::stol(row[4]));
             EXPECT_EQ(header.xMax, std::stol(row[5]));
@@ -47,7 +47,7 @@ TEST(CorpusTest, EveryFileGivesItsReferenceHeader) {
             EXPECT_EQ(client.width, std::max(0, std::stoi(row[8])));
             EXPECT_EQ(client.height, std::max(0, std::stoi(row[9])) + ControlBarHeight);
         } else {
-            EXPECT_EQ(header.signature, "");
+            EXPECT_EQ(header.signature, Signature::NotSwf);
             EXPECT_EQ(header.StageWidthTwips(), 0);
             EXPECT_EQ(header.StageHeightTwips(), 0);
             EXPECT_EQ(client, (ClientSize{0, ControlBarHeight}));

@@ -31,16 +31,45 @@ std::vector<RectCase> Cases() {
         {{-1, 0, -1, 0}, 1, {0, 35}},
         {{-1073741824, 1073741823, -1073741824, 1073741823}, 31, {107374182, 107374217}},
     };
-    // Every Nbits, with fields that need all of their bits.
-    for (unsigned bits = 1; bits <= 31; ++bits) {
+    // Every Nbits, with fields that need all of their bits: x from the least to the most an
+    // Nbits field holds, y from halfway up. The client sizes are worked out by hand.
+    const std::pair<unsigned, ClientSize> everyWidth[] = {
+        {1, {0, 35}},
+        {2, {0, 35}},
+        {3, {0, 35}},
+        {4, {1, 36}},
+        {5, {2, 36}},
+        {6, {3, 37}},
+        {7, {6, 40}},
+        {8, {13, 45}},
+        {9, {26, 54}},
+        {10, {51, 73}},
+        {11, {102, 112}},
+        {12, {205, 189}},
+        {13, {410, 342}},
+        {14, {819, 649}},
+        {15, {1638, 1264}},
+        {16, {3277, 2493}},
+        {17, {6554, 4950}},
+        {18, {13107, 9865}},
+        {19, {26214, 19696}},
+        {20, {52429, 39357}},
+        {21, {104858, 78678}},
+        {22, {209715, 157321}},
+        {23, {419430, 314608}},
+        {24, {838861, 629181}},
+        {25, {1677722, 1258326}},
+        {26, {3355443, 2516617}},
+        {27, {6710886, 5033200}},
+        {28, {13421773, 10066365}},
+        {29, {26843546, 20132694}},
+        {30, {53687091, 40265353}},
+        {31, {107374182, 80530672}},
+    };
+    for (const auto& [bits, client] : everyWidth) {
         const std::int32_t most = static_cast<std::int32_t>((std::int64_t{1} << (bits - 1)) - 1);
         const std::int32_t least = -most - 1;
-        const Rect rect{least, most, least + most / 2, most};
-        cases.push_back(
-            {rect,
-             bits,
-             {TwipsToPixels(std::int64_t{most} - least),
-              TwipsToPixels(std::int64_t{most} - (least + most / 2)) + ControlBarHeight}});
+        cases.push_back({{least, most, least + most / 2, most}, bits, client});
     }
     return cases;
 }

@@ -29,9 +29,8 @@ unsigned Little(std::span<const std::byte> bytes, std::size_t at, int count) {
 TEST(SampleMovieTest, IsACompressedMovieOfTheAnnouncedStageAndLength) {
     const auto movie = sample::SampleMovie();
     const MovieHeader header = ParseMovieHeader(movie, "sample");
-    EXPECT_EQ(header.signature, "CWS");
-    EXPECT_EQ(FitClientToStage(header),
-              (ClientSize{sample::StageWidthPx, sample::StageHeightPx + ControlBarHeight}));
+    EXPECT_EQ(header.signature, Signature::Cws);
+    EXPECT_EQ(FitClientToStage(header), (ClientSize{640, 515}));
 
     const std::size_t fileLength = Little(movie, 4, 4);
     const auto body = Inflate(std::span(movie).subspan(8), fileLength - 8);

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "movie/swf_header.hpp"
 #include "movie/window_fit.hpp"
 #include "support/swf_writer.hpp"
@@ -35,8 +38,10 @@ std::vector<std::byte> LongMovie(Compression compression, std::size_t size) {
 
 TEST(StageProbeTest, ReadsTheSameHeaderFromEveryKindOfMovie) {
     test::TempDir dir;
-    const char* signatures[] = {"FWS", "CWS", "ZWS"};
-    for (const Compression compression : AllCompressions) {
+    const std::pair<Compression, Signature> kinds[] = {{Compression::None, Signature::Fws},
+                                                       {Compression::Zlib, Signature::Cws},
+                                                       {Compression::Lzma, Signature::Zws}};
+    for (const auto& [compression, signature] : kinds) {
         SwfWriter::Header header;
         header.version = 17;
         header.frame = {-100, 900, 40, 12040};
@@ -44,7 +49,7 @@ TEST(StageProbeTest, ReadsTheSameHeaderFromEveryKindOfMovie) {
         test::WriteBytes(path, SwfWriter(header).ShowFrame().End().Finish(compression));
 
         const MovieHeader probed = ProbeMovieHeader(path);
-        EXPECT_EQ(probed.signature, signatures[static_cast<int>(compression)]);
+        EXPECT_EQ(probed.signature, signature);
         EXPECT_EQ(probed.version, 17);
         EXPECT_EQ(probed.xMin, -100);
         EXPECT_EQ(probed.xMax, 900);
@@ -58,7 +63,7 @@ TEST(StageProbeTest, AFileThatIsNotAMovieHasNoStage) {
     for (const auto& file : {Bytes(""), Bytes("FW"), Bytes("CWS"), Bytes("GIF89a...."),
                              Bytes("fws\x0a\x10\x00\x00\x00\x78"sv), Bytes("\x89PNG\r\n\x1a\n")}) {
         const MovieHeader header = Parse(file);
-        EXPECT_EQ(header.signature, "");
+        EXPECT_EQ(header.signature, Signature::NotSwf);
         EXPECT_EQ(header.version, 0);
         EXPECT_EQ(FitClientToStage(header), (ClientSize{0, ControlBarHeight}));
     }
@@ -66,23 +71,30 @@ TEST(StageProbeTest, AFileThatIsNotAMovieHasNoStage) {
 
 TEST(StageProbeTest, AHeaderCutShortIsDamaged) {
     for (const Compression compression : AllCompressions) {
+        SCOPED_TRACE(static_cast<int>(compression));
         const auto movie = test::MinimalMovie({0, 16000, 0, 12000}, compression);
-        // Where the RECT certainly is not complete yet: it takes 8 bytes here, and a compressed
+        // Where the RECT certainly is not complete yet: it takes 9 bytes here, and a compressed
         // one needs the stream's own header and at least one byte of data.
         const std::size_t incompleteBelow = compression == Compression::None   ? 16
                                             : compression == Compression::Zlib ? 11
                                                                                : 18;
-        for (std::size_t size = 4; size < movie.size(); ++size) {
+        // Once a cut holds the whole RECT, every longer one does too.
+        std::optional<std::size_t> firstComplete;
+        for (std::size_t size = 4; size <= movie.size(); ++size) {
+            SCOPED_TRACE(size);
             const auto cut = std::span(movie).first(size);
             try {
                 const MovieHeader header = Parse(cut);
                 EXPECT_GE(size, incompleteBelow);
                 EXPECT_EQ(header.xMax, 16000);
                 EXPECT_EQ(header.yMax, 12000);
+                if (!firstComplete) firstComplete = size;
             } catch (const std::runtime_error& error) {
                 EXPECT_THAT(error.what(), HasSubstr("the movie's header is damaged: "));
+                EXPECT_FALSE(firstComplete) << "complete from " << *firstComplete;
             }
         }
+        EXPECT_TRUE(firstComplete) << "not even the whole movie is read";
     }
 }
 

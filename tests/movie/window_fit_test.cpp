@@ -27,9 +27,9 @@ TEST(TwipsToPixelsTest, RoundsHalfToEvenExactly) {
 
 TEST(FitClientToStageTest, AddsTheControlBarBelowTheStage) {
     const std::pair<MovieHeader, ClientSize> cases[] = {
-        {{"CWS", 10, 0, 16000, 0, 12000}, {800, 635}},
-        {{"FWS", 6, -100, 900, 0, 20}, {50, 36}},
-        {{"FWS", 6, 900, -100, 500, 0}, {0, 35}},
+        {{Signature::Cws, 10, 0, 16000, 0, 12000}, {800, 635}},
+        {{Signature::Fws, 6, -100, 900, 0, 20}, {50, 36}},
+        {{Signature::Fws, 6, 900, -100, 500, 0}, {0, 35}},
         {{}, {0, 35}},
     };
     for (const auto& [header, client] : cases) EXPECT_EQ(FitClientToStage(header), client);

@@ -1,5 +1,6 @@
 #include "pack_commands.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "movie/movie_trailer.hpp"
 #include "movie/replacement_file.hpp"
 #include "movie/swf_header.hpp"
+#include "movie/swf_signature.hpp"
 #include "movie/window_fit.hpp"
 
 namespace vorlenta::pack {
@@ -23,10 +25,10 @@ constexpr std::uint64_t LargestPart = std::numeric_limits<std::uint32_t>::max() 
 }
 
 void CheckSignature(InputFile& movie) {
-    std::array<std::byte, 3> signature{};
-    if (movie.Size() >= signature.size()) movie.ReadAt(0, signature);
-    const std::string text(reinterpret_cast<const char*>(signature.data()), signature.size());
-    if (text != "FWS" && text != "CWS" && text != "ZWS") {
+    std::array<std::byte, 3> start{};
+    const auto read = std::span(start).first(std::min<std::uint64_t>(movie.Size(), start.size()));
+    movie.ReadAt(0, read);
+    if (ReadSignature(read) == Signature::NotSwf) {
         ThrowProblem(movie.Path(), "is not an SWF movie (its signature is not FWS, CWS or ZWS)");
     }
 }
@@ -99,7 +101,9 @@ void PrintMovieInfo(const std::filesystem::path& path, std::ostream& out) {
     }
     const ClientSize client = FitClientToStage(header);
     if (embedded) out << "movie_bytes: " << embedded->length << '\n';
-    out << "signature: " << (header.signature.empty() ? "none" : header.signature) << '\n'
+    out << "signature: "
+        << (header.signature == Signature::NotSwf ? "none" : SignatureName(header.signature))
+        << '\n'
         << "version: " << header.version << '\n'
         << "stage_twips: " << header.StageWidthTwips() << 'x' << header.StageHeightTwips() << '\n'
         << "client_size: " << client.width << 'x' << client.height << '\n';

@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/event_dispatch.hpp"
+#include "app/form_design.hpp"
 #include "app/gtk/artwork.hpp"
-#include "app/main_form.hpp"
 #include "app/oversize_clamp.hpp"
 
 namespace vorlenta {
 
 namespace {
 
-// The sizes of the window's design.
-constexpr int DesignClientWidth = 640;
-constexpr int DesignClientHeight = 515;
-constexpr int MinimumHeight = 240;
-constexpr int BarMinimumWidth = 300;
-constexpr int ButtonGroupWidth = 169;
-constexpr int ButtonGroupHeight = 33;
-constexpr int PlayLeft = 8;
-constexpr int FullSizeLeft = 72;
-constexpr int StopLeft = 136;
-constexpr int ButtonTop = 4;
+// The name of a button's four bitmaps.
+const char* ArtworkOf(BarButton button) {
+    switch (button) {
+        case BarButton::Play:
+            return "play";
+        case BarButton::FullSize:
+            return "fullsize";
+        case BarButton::Stop:
+            break;
+    }
+    return "stop";
+}
 
 gboolean PaintPicture(GtkWidget* widget, cairo_t* cr, gpointer picture) {
     PaintStretched(cr, static_cast<GdkPixbuf*>(picture), gtk_widget_get_allocated_width(widget),
@@ -47,7 +47,8 @@ GtkMainWindow::GtkMainWindow()
       buttonGroupTop_(0) {
     gtk_window_set_title(GTK_WINDOW(window_), "Vorlenta");
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-    gtk_window_set_default_size(GTK_WINDOW(window_), DesignClientWidth, DesignClientHeight);
+    gtk_window_set_default_size(GTK_WINDOW(window_), FormDesign::ClientWidth,
+                                FormDesign::ClientHeight);
     ApplyMinimumSize();
     GdkPixbuf* icon = LoadArtwork("vorlenta.ico");
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
@@ -58,26 +59,23 @@ GtkMainWindow::GtkMainWindow()
     gtk_container_add(GTK_CONTAINER(movieArea_), backdrop_);
     gtk_widget_show(movieArea_);
 
-    play_ = std::make_unique<BitmapButton>("play",
-                                           [this] { Dispatch([this] { form_->btnPlayClick(); }); });
-    fullSize_ = std::make_unique<BitmapButton>(
-        "fullsize", [this] { Dispatch([this] { form_->btnFullsizeClick(); }); });
-    stop_ = std::make_unique<BitmapButton>("stop",
-                                           [this] { Dispatch([this] { form_->btnStopClick(); }); });
-
     buttonGroup_ = gtk_fixed_new();
-    gtk_widget_set_size_request(buttonGroup_, ButtonGroupWidth, ButtonGroupHeight);
-    gtk_widget_set_halign(buttonGroup_, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(buttonGroup_, GTK_ALIGN_START);
-    gtk_fixed_put(GTK_FIXED(buttonGroup_), play_->Widget(), PlayLeft, ButtonTop);
-    gtk_fixed_put(GTK_FIXED(buttonGroup_), fullSize_->Widget(), FullSizeLeft, ButtonTop);
-    gtk_fixed_put(GTK_FIXED(buttonGroup_), stop_->Widget(), StopLeft, ButtonTop);
+    for (std::size_t index = 0; index < buttons_.size(); ++index) {
+        const ControlBarLayout::Place& place = ControlBarLayout::Buttons[index];
+        buttons_[index] = std::make_unique<GtkBitmapButton>(ArtworkOf(place.button), [this, place] {
+            if (events_.clicked) events_.clicked(place.button);
+        });
+        gtk_fixed_put(GTK_FIXED(buttonGroup_), buttons_[index]->Widget(), place.left,
+                      ControlBarLayout::ButtonTop);
+    }
     gtk_widget_show(buttonGroup_);
 
     bar_ = gtk_overlay_new();
     barBackdrop_ = PictureArea(barPicture_);
     gtk_container_add(GTK_CONTAINER(bar_), barBackdrop_);
     gtk_overlay_add_overlay(GTK_OVERLAY(bar_), buttonGroup_);
+    g_signal_connect(bar_, "get-child-position", G_CALLBACK(&GtkMainWindow::PlaceButtonGroup),
+                     this);
     SetBarHeight(barHeight_);
     SetButtonGroupTop(buttonGroupTop_);
 
@@ -92,22 +90,17 @@ GtkMainWindow::GtkMainWindow()
     g_signal_connect_after(window_, "draw", G_CALLBACK(&GtkMainWindow::OnDrawn), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkMainWindow::OnWindowState),
                      this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkMainWindow::OnFocusIn), this);
 }
 
 GtkMainWindow::~GtkMainWindow() {
     gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                           nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(bar_, this);
     gtk_widget_destroy(window_);
     g_object_unref(backdropPicture_);
     g_object_unref(barPicture_);
-}
-
-template <class Handler>
-void GtkMainWindow::Dispatch(Handler&& handler) {
-    if (form_ != nullptr) {
-        DispatchEvent(*this, std::forward<Handler>(handler));
-    }
 }
 
 void GtkMainWindow::Show() {
@@ -123,18 +116,13 @@ void GtkMainWindow::Close() {
     if (openDialog_ != nullptr) {
         gtk_dialog_response(GTK_DIALOG(openDialog_), GTK_RESPONSE_DELETE_EVENT);
     }
-    Dispatch([this] { form_->FormDestroy(); });
+    if (events_.destroyed) events_.destroyed();
     gtk_widget_hide(window_);
-    Terminate(exitStatus_);
+    Terminate(exit_.Status());
 }
 
 void GtkMainWindow::RunLoop() {
-    if (terminateRequested_) {
-        return;
-    }
-    loopRunning_ = true;
-    gtk_main();
-    loopRunning_ = false;
+    exit_.RunLoop([] { gtk_main(); });
 }
 
 void GtkMainWindow::SetCaption(const std::string& utf8Caption) {
@@ -159,8 +147,8 @@ void GtkMainWindow::SetClientSize(ClientSize size) {
 // follows the frame once that is known.
 void GtkMainWindow::ApplyMinimumSize() {
     GdkGeometry minimum{};
-    minimum.min_width = BarMinimumWidth;
-    minimum.min_height = std::max(MinimumHeight - frameHeight_, 1);
+    minimum.min_width = ControlBarLayout::MinWidth;
+    minimum.min_height = std::max(FormDesign::MinOuterHeight - frameHeight_, 1);
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
 }
 
@@ -261,25 +249,33 @@ void GtkMainWindow::SetBarHeight(int height) {
         gtk_widget_hide(bar_);
         return;
     }
-    gtk_widget_set_size_request(bar_, BarMinimumWidth, height);
+    gtk_widget_set_size_request(bar_, ControlBarLayout::MinWidth, height);
     gtk_widget_show(bar_);
 }
 
 void GtkMainWindow::SetButtonGroupTop(int top) {
     buttonGroupTop_ = top;
-    gtk_widget_set_margin_top(buttonGroup_, std::max(top, 0));
+    gtk_widget_queue_resize(bar_);
 }
 
-BitmapButton& GtkMainWindow::Button(BarButton button) const {
-    switch (button) {
-        case BarButton::Play:
-            return *play_;
-        case BarButton::Stop:
-            return *stop_;
-        case BarButton::FullSize:
-            break;
-    }
-    return *fullSize_;
+// pnl2 where the layout puts it in the bar's current width, as big as its buttons.
+gboolean GtkMainWindow::PlaceButtonGroup(GtkOverlay* bar, GtkWidget* group, GdkRectangle* place,
+                                         gpointer self) {
+    const int barWidth = gtk_widget_get_allocated_width(GTK_WIDGET(bar));
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(group, nullptr, &size);
+    place->x = ControlBarLayout::GroupLeft(ControlBarLayout::BarWidth(barWidth));
+    place->y = std::max(static_cast<GtkMainWindow*>(self)->buttonGroupTop_, 0);
+    place->width = size.width;
+    place->height = size.height;
+    return TRUE;
+}
+
+GtkBitmapButton& GtkMainWindow::Button(BarButton button) const {
+    const auto& places = ControlBarLayout::Buttons;
+    const auto place = std::find_if(places.begin(), places.end(),
+                                    [button](const auto& each) { return each.button == button; });
+    return *buttons_[static_cast<std::size_t>(place - places.begin())];
 }
 
 void GtkMainWindow::SetButtonEnabled(BarButton button, bool enabled) {
@@ -314,9 +310,7 @@ void GtkMainWindow::InstallMessageHook() {
 }
 
 void GtkMainWindow::Terminate(int exitStatus) {
-    exitStatus_ = exitStatus;
-    terminateRequested_ = true;
-    if (loopRunning_) {
+    if (exit_.Request(exitStatus)) {
         gtk_main_quit();
     }
 }
@@ -351,11 +345,8 @@ void GtkMainWindow::OnGdkEvent(GdkEvent* event, gpointer self) {
     } else if (event->type == GDK_2BUTTON_PRESS && event->button.button == GDK_BUTTON_PRIMARY) {
         message.kind = MessageKind::LeftButtonDoubleClick;
     }
-    if (message.kind != MessageKind::Other) {
-        window->Dispatch([&] {
-            bool handled = false;
-            window->form_->MyOnMessage(message, handled);
-        });
+    if (message.kind != MessageKind::Other && window->events_.queued) {
+        window->events_.queued(message);
     }
     gtk_main_do_event(event);
 }
@@ -383,7 +374,9 @@ gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
     const ClientSize size{event->width, event->height};
     if (size != window->lastClientSize_) {
         window->lastClientSize_ = size;
-        window->Dispatch([window] { window->form_->FormResize(); });
+        if (window->events_.resized) {
+            window->events_.resized();
+        }
     }
     return FALSE;
 }
@@ -414,6 +407,14 @@ void GtkMainWindow::ShowMovieView(GtkWidget* view) {
     gtk_overlay_add_overlay(GTK_OVERLAY(movieArea_), view);
     gtk_widget_show(view);
     gtk_widget_grab_focus(view);
+}
+
+gboolean GtkMainWindow::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    if (window->events_.focused) {
+        window->events_.focused();
+    }
+    return FALSE;
 }
 
 gboolean GtkMainWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {

@@ -2,20 +2,23 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "app/gtk/bitmap_button.hpp"
+#include "app/control_bar_layout.hpp"
+#include "app/exit_request.hpp"
+#include "app/form_events.hpp"
+#include "app/gtk/gtk_bitmap_button.hpp"
 #include "app/main_window.hpp"
 
 namespace vorlenta {
 
-class TMainForm;
-
 // MainForm on GTK 3: the movie area (the backdrop Image1, the playback view over it) above
-// the control bar pnl1, whose button group pnl2 keeps its centre.
+// the control bar pnl1, whose button group pnl2 keeps its centre as ControlBarLayout places it.
 class GtkMainWindow final : public MainWindow {
 public:
     GtkMainWindow();
@@ -23,8 +26,8 @@ public:
     GtkMainWindow(const GtkMainWindow&) = delete;
     GtkMainWindow& operator=(const GtkMainWindow&) = delete;
 
-    // The controller whose handlers the window's events reach; set before it starts.
-    void Attach(TMainForm& form) { form_ = &form; }
+    // What the window reports; set before the controller starts.
+    void SetEvents(FormEvents events) { events_ = std::move(events); }
     void Show();
     // Runs once, soon after the window has first been painted.
     void WhenFirstDrawn(std::function<void()> action);
@@ -33,7 +36,7 @@ public:
     // Ends the program as closing the window does: FormDestroy runs once, the loop ends.
     void Close();
     void RunLoop();
-    int ExitStatus() const { return exitStatus_; }
+    int ExitStatus() const { return exit_.Status(); }
 
     void SetCaption(const std::string& utf8Caption) override;
     ClientSize GetClientSize() const override;
@@ -71,16 +74,17 @@ private:
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean OnDrawn(GtkWidget*, cairo_t*, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
+    static gboolean PlaceButtonGroup(GtkOverlay*, GtkWidget* group, GdkRectangle* place,
+                                     gpointer self);
 
-    template <class Handler>
-    void Dispatch(Handler&& handler);
-    BitmapButton& Button(BarButton button) const;
+    GtkBitmapButton& Button(BarButton button) const;
     bool IsWindowed() const { return !wantFullScreen_ && !isFullScreen_; }
     void ApplyPlacement();
     void ApplyMinimumSize();
     void RecheckClientSizeWithFrame();
 
-    TMainForm* form_ = nullptr;
+    FormEvents events_;
     GtkWidget* window_;
     GtkWidget* movieArea_;
     GtkWidget* backdrop_;
@@ -89,9 +93,8 @@ private:
     GtkWidget* buttonGroup_;
     GdkPixbuf* backdropPicture_;
     GdkPixbuf* barPicture_;
-    std::unique_ptr<BitmapButton> play_;
-    std::unique_ptr<BitmapButton> fullSize_;
-    std::unique_ptr<BitmapButton> stop_;
+    // In the order of ControlBarLayout::Buttons.
+    std::array<std::unique_ptr<GtkBitmapButton>, ControlBarLayout::Buttons.size()> buttons_;
 
     int barHeight_;
     int buttonGroupTop_;
@@ -112,9 +115,7 @@ private:
     // The message box on screen, if any: closing the window must not wait for its OK.
     GtkWidget* openDialog_ = nullptr;
     bool closed_ = false;
-    bool loopRunning_ = false;
-    bool terminateRequested_ = false;
-    int exitStatus_ = 0;
+    ExitRequest exit_;
 };
 
 }  // namespace vorlenta

@@ -13,7 +13,7 @@
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
 #include "app/main_form.hpp"
-#include "flash/ruffle_loader.hpp"
+#include "flash/ruffle/webkitgtk/ruffle_loader.hpp"
 
 // The generated header of the embedded files declares plain C functions.
 extern "C" {
@@ -30,20 +30,26 @@ gboolean CloseOnSignal(gpointer window) {
     return G_SOURCE_CONTINUE;
 }
 
+// The engine cannot play: the message goes to the terminal and, once there is a window, to the
+// user, and the program ends as closing the window does.
+void EndOnEngineFailure(vorlenta::GtkMainWindow* window, const std::string& message) {
+    std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
+    if (window == nullptr) {
+        return;
+    }
+    window->ShowError(message);
+    window->Terminate(ToolkitFailureStatus);
+    window->Close();
+}
+
 int Run() {
     vorlenta::GtkMainWindow* shownWindow = nullptr;
-    vorlenta::RuffleLoader flash([&shownWindow](const std::string& message) {
-        std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
-        if (shownWindow != nullptr) {
-            shownWindow->ShowError(message);
-            shownWindow->Terminate(ToolkitFailureStatus);
-            shownWindow->Close();
-        }
-    });
+    vorlenta::RuffleLoader flash(
+        [&shownWindow](const std::string& message) { EndOnEngineFailure(shownWindow, message); });
     vorlenta::GtkMainWindow window;
     const vorlenta::LinuxPlatform platform;
     vorlenta::TMainForm form(window, flash, platform);
-    window.Attach(form);
+    window.SetEvents(form.Events());
     shownWindow = &window;
 
     // A Linux user ends a program with these and expects it to clean up as closing does.
@@ -61,10 +67,7 @@ int Run() {
         try {
             flash.Start();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "vorlenta-player: %s\n", error.what());
-            window.ShowError(error.what());
-            window.Terminate(ToolkitFailureStatus);
-            window.Close();
+            EndOnEngineFailure(&window, error.what());
             return;
         }
         window.ShowMovieView(flash.Widget());

@@ -1,8 +1,9 @@
 #include "app/win32/control_bar.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "app/control_bar_layout.hpp"
+#include "app/win32/bitmaps.hpp"
 #include "app/win32/resource_ids.h"
 #include "app/win32/window_class.hpp"
 
@@ -11,59 +12,45 @@ namespace {
 
 constexpr wchar_t ClassName[] = L"VorlentaControlBar";
 
-void RegisterBarClass(HINSTANCE instance, WNDPROC procedure) {
-    RegisterWindowClassOnce(DoubleClickWindowClass(instance, ClassName, procedure),
-                            "The control bar cannot be created.");
-}
+struct ButtonResources {
+    int id;
+    ButtonBitmaps bitmaps;
+};
 
-int ButtonIndex(BarButton button) {
+ButtonResources ResourcesOf(BarButton button) {
     switch (button) {
         case BarButton::Play:
-            return 0;
+            return {IDC_PLAY, {IDB_PLAY_UP, IDB_PLAY_DOWN, IDB_PLAY_HOT, IDB_PLAY_DISABLED}};
         case BarButton::FullSize:
-            return 1;
+            return {IDC_FULLSIZE,
+                    {IDB_FULLSIZE_UP, IDB_FULLSIZE_DOWN, IDB_FULLSIZE_HOT, IDB_FULLSIZE_DISABLED}};
         case BarButton::Stop:
-            return 2;
+            break;
     }
-    return 0;
+    return {IDC_STOP, {IDB_STOP_UP, IDB_STOP_DOWN, IDB_STOP_HOT, IDB_STOP_DISABLED}};
 }
 
 }  // namespace
 
 ControlBar::ControlBar(HINSTANCE instance, HWND parent, HFONT font,
                        std::function<void(BarButton)> clicked)
-    : clicked_(std::move(clicked)) {
-    backdrop_ = static_cast<HBITMAP>(
-        LoadImageW(instance, MAKEINTRESOURCEW(IDB_BAR), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (backdrop_ == nullptr) throw std::runtime_error("The control bar's picture is missing.");
-    RegisterBarClass(instance, &WindowProc);
-    window_ =
-        CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                        ControlBarLayout::DesignWidth, height_, parent, nullptr, instance, this);
-    if (window_ == nullptr) throw std::runtime_error("The control bar cannot be created.");
+    : backdrop_(LoadBitmapResource(instance, IDB_BAR, "The control bar's picture is missing.")),
+      clicked_(std::move(clicked)) {
+    RegisterWindowClassOnce(DoubleClickWindowClass(instance, ClassName),
+                            "The control bar cannot be created.");
+    if (Create(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+               ControlBarLayout::DesignWidth, height_, parent, instance) == nullptr) {
+        throw std::runtime_error("The control bar cannot be created.");
+    }
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-    // Created in tab order: btnplay, btnfullsize, btnstop.
-    play_ = std::make_unique<BitmapButton>(
-        instance, window_, IDC_PLAY,
-        ButtonBitmaps{IDB_PLAY_UP, IDB_PLAY_DOWN, IDB_PLAY_HOT, IDB_PLAY_DISABLED});
-    fullSize_ = std::make_unique<BitmapButton>(
-        instance, window_, IDC_FULLSIZE,
-        ButtonBitmaps{IDB_FULLSIZE_UP, IDB_FULLSIZE_DOWN, IDB_FULLSIZE_HOT, IDB_FULLSIZE_DISABLED});
-    stop_ = std::make_unique<BitmapButton>(
-        instance, window_, IDC_STOP,
-        ButtonBitmaps{IDB_STOP_UP, IDB_STOP_DOWN, IDB_STOP_HOT, IDB_STOP_DISABLED});
-    for (const auto* button : {play_.get(), fullSize_.get(), stop_.get()}) {
-        SendMessageW(button->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // Created in tab order.
+    for (std::size_t index = 0; index < buttons_.size(); ++index) {
+        const ButtonResources resources = ResourcesOf(ControlBarLayout::Buttons[index].button);
+        buttons_[index] =
+            std::make_unique<Win32BitmapButton>(instance, window_, resources.id, resources.bitmaps);
+        SendMessageW(buttons_[index]->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-}
-
-ControlBar::~ControlBar() {
-    play_.reset();
-    fullSize_.reset();
-    stop_.reset();
-    if (IsWindow(window_)) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DeleteObject(backdrop_);
 }
 
 void ControlBar::Dock(int clientWidth, int clientHeight) {
@@ -80,19 +67,20 @@ void ControlBar::SetGroupTop(int top) {
 
 void ControlBar::PlaceButtons() {
     const int groupLeft = ControlBarLayout::GroupLeft(width_);
-    const BitmapButton* buttons[] = {play_.get(), fullSize_.get(), stop_.get()};
-    for (int index = 0; index < 3; ++index) {
-        SetWindowPos(buttons[index]->Handle(), nullptr,
-                     groupLeft + ControlBarLayout::ButtonLefts[index],
+    for (std::size_t index = 0; index < buttons_.size(); ++index) {
+        SetWindowPos(buttons_[index]->Handle(), nullptr,
+                     groupLeft + ControlBarLayout::Buttons[index].left,
                      groupTop_ + ControlBarLayout::ButtonTop, ControlBarLayout::ButtonSize,
                      ControlBarLayout::ButtonSize, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     InvalidateRect(window_, nullptr, FALSE);
 }
 
-const BitmapButton& ControlBar::Button(BarButton button) const {
-    const BitmapButton* buttons[] = {play_.get(), fullSize_.get(), stop_.get()};
-    return *buttons[ButtonIndex(button)];
+const Win32BitmapButton& ControlBar::Button(BarButton button) const {
+    const auto& places = ControlBarLayout::Buttons;
+    const auto place = std::find_if(places.begin(), places.end(),
+                                    [button](const auto& each) { return each.button == button; });
+    return *buttons_[static_cast<std::size_t>(place - places.begin())];
 }
 
 void ControlBar::SetButtonEnabled(BarButton button, bool enabled) {
@@ -103,20 +91,7 @@ bool ControlBar::IsButtonEnabled(BarButton button) const {
     return IsWindowEnabled(Button(button).Handle()) != FALSE;
 }
 
-LRESULT CALLBACK ControlBar::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<ControlBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr || self->window_ != window) {
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->Handle(message, wParam, lParam);
-}
-
-LRESULT ControlBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
             return 1;
@@ -128,18 +103,11 @@ LRESULT ControlBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
-                switch (LOWORD(wParam)) {
-                    case IDC_PLAY:
-                        clicked_(BarButton::Play);
+                for (const ControlBarLayout::Place& place : ControlBarLayout::Buttons) {
+                    if (LOWORD(wParam) == ResourcesOf(place.button).id) {
+                        clicked_(place.button);
                         return 0;
-                    case IDC_FULLSIZE:
-                        clicked_(BarButton::FullSize);
-                        return 0;
-                    case IDC_STOP:
-                        clicked_(BarButton::Stop);
-                        return 0;
-                    default:
-                        break;
+                    }
                 }
             }
             break;
@@ -151,41 +119,27 @@ LRESULT ControlBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // img1 stretched over the whole bar; offset so that a button can show the part behind it.
 void ControlBar::PaintBackdrop(HDC dc, int offsetX, int offsetY) const {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(source, backdrop_);
-    BITMAP picture{};
-    GetObjectW(backdrop_, sizeof picture, &picture);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, -offsetX, -offsetY, width_, height_, source, 0, 0, picture.bmWidth,
-               picture.bmHeight, SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
+    StretchBitmap(dc, backdrop_.Get(),
+                  RECT{-offsetX, -offsetY, width_ - offsetX, height_ - offsetY});
 }
 
 void ControlBar::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window_, &paint);
+    const ScopedPaint paint(window_);
     if (doubleBuffered_) {
-        HDC buffer = CreateCompatibleDC(dc);
-        HBITMAP surface = CreateCompatibleBitmap(dc, width_, height_);
-        HGDIOBJ previous = SelectObject(buffer, surface);
-        PaintBackdrop(buffer, 0, 0);
-        BitBlt(dc, 0, 0, width_, height_, buffer, 0, 0, SRCCOPY);
-        SelectObject(buffer, previous);
-        DeleteObject(surface);
-        DeleteDC(buffer);
+        const OffscreenBuffer buffer(paint.Dc(), width_, height_);
+        PaintBackdrop(buffer.Dc(), 0, 0);
+        buffer.CopyTo(0, 0);
     } else {
-        PaintBackdrop(dc, 0, 0);
+        PaintBackdrop(paint.Dc(), 0, 0);
     }
-    EndPaint(window_, &paint);
 }
 
 // The button is drawn off screen over the bar's own picture, so that its olive pixels show the
 // bar and nothing flickers.
 void ControlBar::DrawButton(const DRAWITEMSTRUCT& item) const {
-    const BitmapButton* button = nullptr;
-    for (const auto* candidate : {play_.get(), fullSize_.get(), stop_.get()}) {
-        if (candidate != nullptr && candidate->Handle() == item.hwndItem) button = candidate;
+    const Win32BitmapButton* button = nullptr;
+    for (const auto& candidate : buttons_) {
+        if (candidate != nullptr && candidate->Handle() == item.hwndItem) button = candidate.get();
     }
     if (button == nullptr) return;
 
@@ -195,18 +149,13 @@ void ControlBar::DrawButton(const DRAWITEMSTRUCT& item) const {
     GetWindowRect(item.hwndItem, &place);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
 
-    HDC buffer = CreateCompatibleDC(item.hDC);
-    HBITMAP surface = CreateCompatibleBitmap(item.hDC, width, height);
-    HGDIOBJ previous = SelectObject(buffer, surface);
-    PaintBackdrop(buffer, place.left, place.top);
+    const OffscreenBuffer buffer(item.hDC, width, height);
+    PaintBackdrop(buffer.Dc(), place.left, place.top);
     DRAWITEMSTRUCT offscreen = item;
-    offscreen.hDC = buffer;
+    offscreen.hDC = buffer.Dc();
     offscreen.rcItem = RECT{0, 0, width, height};
     button->Draw(offscreen);
-    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, buffer, 0, 0, SRCCOPY);
-    SelectObject(buffer, previous);
-    DeleteObject(surface);
-    DeleteDC(buffer);
+    buffer.CopyTo(item.rcItem.left, item.rcItem.top);
 }
 
 }  // namespace vorlenta

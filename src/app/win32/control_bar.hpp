@@ -2,24 +2,25 @@
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
+#include "app/control_bar_layout.hpp"
 #include "app/main_window.hpp"
-#include "app/win32/bitmap_button.hpp"
+#include "app/win32/scoped_gdi.hpp"
+#include "app/win32/win32_bitmap_button.hpp"
+#include "app/win32/window_object.hpp"
+#include "movie/window_fit.hpp"
 
 namespace vorlenta {
 
 // pnl1, the control bar docked along the bottom of the main window, showing img1 stretched; and
 // pnl2, the transparent group that places the three buttons. pnl2 has no window of its own: being
 // transparent, all it contributes is the buttons' position.
-class ControlBar {
+class ControlBar final : private WindowObject {
 public:
     ControlBar(HINSTANCE instance, HWND parent, HFONT font, std::function<void(BarButton)> clicked);
-    ~ControlBar();
-
-    ControlBar(const ControlBar&) = delete;
-    ControlBar& operator=(const ControlBar&) = delete;
 
     // Docks the bar along the bottom of a client area of this size.
     void Dock(int clientWidth, int clientHeight);
@@ -34,21 +35,18 @@ public:
     bool IsButtonEnabled(BarButton button) const;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PlaceButtons();
     void Paint();
     void PaintBackdrop(HDC dc, int offsetX, int offsetY) const;
     void DrawButton(const DRAWITEMSTRUCT& item) const;
-    const BitmapButton& Button(BarButton button) const;
+    const Win32BitmapButton& Button(BarButton button) const;
 
-    HWND window_ = nullptr;
-    HBITMAP backdrop_ = nullptr;  // img1
+    ScopedBitmap backdrop_;  // img1
     std::function<void(BarButton)> clicked_;
-    std::unique_ptr<BitmapButton> play_;
-    std::unique_ptr<BitmapButton> fullSize_;
-    std::unique_ptr<BitmapButton> stop_;
-    int height_ = 35;
+    // In the order of ControlBarLayout::Buttons; they go before the bar lets go of its window.
+    std::array<std::unique_ptr<Win32BitmapButton>, ControlBarLayout::Buttons.size()> buttons_;
+    int height_ = ControlBarHeight;
     int width_ = 0;
     int groupTop_ = 0;
     bool doubleBuffered_ = false;

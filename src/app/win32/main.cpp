@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/event_dispatch.hpp"
 #include "app/main_form.hpp"
@@ -10,7 +11,7 @@
 #include "app/win32/wide_text.hpp"
 #include "app/win32/win32_main_window.hpp"
 #include "app/win32/win32_platform.hpp"
-#include "flash/activex_control.hpp"
+#include "flash/activex/activex_control.hpp"
 #include "flash/unavailable_control.hpp"
 
 namespace {
@@ -33,38 +34,17 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
         activeX ? static_cast<PlaybackControl&>(*activeX) : *unavailable;
 
     TMainForm form(window, ShockwaveFlash1, platform);
-    window.SetEvents(MainWindowEvents{
-        .resized = [&] { DispatchEvent(window, [&] { form.FormResize(); }); },
+    FormEvents events = form.Events();
+    // The control goes while the window it lives in still exists.
+    events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX] {
+        formDestroyed();
+        if (activeX) activeX->Close();
+    };
+    window.SetEvents(Win32WindowEvents{
+        .form = std::move(events),
         .contentPlaced =
             [&](const RECT& area) {
                 if (activeX) DispatchEvent(window, [&] { activeX->SetBounds(area); });
-            },
-        .clicked =
-            [&](BarButton button) {
-                DispatchEvent(window, [&] {
-                    switch (button) {
-                        case BarButton::Play:
-                            form.btnPlayClick();
-                            break;
-                        case BarButton::Stop:
-                            form.btnStopClick();
-                            break;
-                        case BarButton::FullSize:
-                            form.btnFullsizeClick();
-                            break;
-                    }
-                });
-            },
-        // The focus belongs to the movie whenever it shows, also when the window comes back.
-        .focused =
-            [&] {
-                if (ShockwaveFlash1.IsVisible())
-                    DispatchEvent(window, [&] { ShockwaveFlash1.Focus(); });
-            },
-        .destroyed =
-            [&] {
-                DispatchEvent(window, [&] { form.FormDestroy(); });
-                if (activeX) activeX->Close();
             },
     });
 
@@ -78,7 +58,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
         return window.ExitStatus();
     }
     window.ShowCentred(showCommand);
-    const int status = RunMessageLoop(window, form);
+    const int status = RunMessageLoop(window);
     window.Destroy();
     return status;
 }

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "app/event_dispatch.hpp"
-
 namespace vorlenta {
 namespace {
 
@@ -22,23 +20,20 @@ QueuedMessage Describe(const MSG& message) {
 
 }  // namespace
 
-int RunMessageLoop(Win32MainWindow& window, TMainForm& form) {
-    window.SetLoopRunning(true);
-    MSG message;
-    BOOL got;
-    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
-        if (got == -1) break;
-        if (window.HookInstalled()) {
-            bool handled = false;
-            const QueuedMessage queued = Describe(message);
-            DispatchEvent(window, [&] { form.MyOnMessage(queued, handled); });
-            if (handled) continue;
+int RunMessageLoop(Win32MainWindow& window) {
+    int status = window.ExitStatus();
+    window.RunLoop([&] {
+        MSG message;
+        BOOL got;
+        while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+            if (got == -1) break;
+            window.MessageQueued(Describe(message));
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
         }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    window.SetLoopRunning(false);
-    return got == 0 ? static_cast<int>(message.wParam) : window.ExitStatus();
+        status = got == 0 ? static_cast<int>(message.wParam) : window.ExitStatus();
+    });
+    return status;
 }
 
 }  // namespace vorlenta

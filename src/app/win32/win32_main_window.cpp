@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/form_design.hpp"
+#include "app/win32/bitmaps.hpp"
 #include "app/win32/resource_ids.h"
 #include "app/win32/wide_text.hpp"
 #include "app/win32/window_class.hpp"
@@ -15,15 +17,8 @@ constexpr DWORD SizeableStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD BorderlessStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD BorderStyles = WS_OVERLAPPEDWINDOW | WS_POPUP;
 
-// The form as designed: its place, its client area and its smallest outer height.
-constexpr int DesignLeft = 249;
-constexpr int DesignTop = 124;
-constexpr int DesignClientWidth = 640;
-constexpr int DesignClientHeight = 515;
-constexpr int MinOuterHeight = 240;
-
-void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW type = DoubleClickWindowClass(instance, ClassName, procedure);
+void RegisterFormClass(HINSTANCE instance) {
+    WNDCLASSEXW type = DoubleClickWindowClass(instance, ClassName);
     type.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VORLENTA), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXICON),
                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
@@ -43,32 +38,30 @@ SIZE OuterSize(DWORD style, DWORD extendedStyle, int clientWidth, int clientHeig
 }  // namespace
 
 Win32MainWindow::Win32MainWindow(HINSTANCE instance, std::wstring applicationTitle)
-    : instance_(instance), applicationTitle_(std::move(applicationTitle)) {
-    backdrop_ = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BACKDROP),
-                                                IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (backdrop_ == nullptr) throw std::runtime_error("The window's backdrop is missing.");
-    // Tahoma 8 points, as -11 pixels at 96 dots per inch.
-    font_ =
-        CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-
-    RegisterFormClass(instance, &WindowProc);
-    const SIZE outer = OuterSize(SizeableStyle, 0, DesignClientWidth, DesignClientHeight);
-    window_ = CreateWindowExW(0, ClassName, L"Vorlenta", SizeableStyle, DesignLeft, DesignTop,
-                              outer.cx, outer.cy, nullptr, nullptr, instance, this);
-    if (window_ == nullptr) throw std::runtime_error("The main window cannot be created.");
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    bar_ = std::make_unique<ControlBar>(instance, window_, font_, [this](BarButton button) {
-        if (events_.clicked) events_.clicked(button);
+    : instance_(instance),
+      applicationTitle_(std::move(applicationTitle)),
+      // Tahoma 8 points, as -11 pixels at 96 dots per inch.
+      font_(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma")),
+      backdrop_(LoadBitmapResource(instance, IDB_BACKDROP, "The window's backdrop is missing.")) {
+    RegisterFormClass(instance);
+    const SIZE outer =
+        OuterSize(SizeableStyle, 0, FormDesign::ClientWidth, FormDesign::ClientHeight);
+    if (Create(0, ClassName, L"Vorlenta", SizeableStyle, FormDesign::Left, FormDesign::Top,
+               outer.cx, outer.cy, nullptr, instance) == nullptr) {
+        throw std::runtime_error("The main window cannot be created.");
+    }
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    bar_ = std::make_unique<ControlBar>(instance, window_, font_.Get(), [this](BarButton button) {
+        if (events_.form.clicked) events_.form.clicked(button);
     });
     Layout();
 }
 
+// The window goes while this object, which runs it, is still whole.
 Win32MainWindow::~Win32MainWindow() {
     Destroy();
-    bar_.reset();
-    DeleteObject(backdrop_);
-    DeleteObject(font_);
 }
 
 void Win32MainWindow::Destroy() {
@@ -190,11 +183,12 @@ ScreenRect Win32MainWindow::WorkArea() const {
     return ScreenRect{area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
-// Before the loop runs there is no queue to end: the program returns the status itself. A quit
-// message left waiting would also close any message box shown afterwards at once.
 void Win32MainWindow::Terminate(int exitStatus) {
-    exitStatus_ = exitStatus;
-    if (loopRunning_) PostQuitMessage(exitStatus);
+    if (exit_.Request(exitStatus)) PostQuitMessage(exitStatus);
+}
+
+void Win32MainWindow::MessageQueued(const QueuedMessage& message) {
+    if (hookInstalled_ && events_.form.queued) events_.form.queued(message);
 }
 
 void Win32MainWindow::ShowError(const std::string& utf8Message) {
@@ -212,32 +206,19 @@ void Win32MainWindow::Layout() {
     InvalidateRect(window_, &content, FALSE);
 }
 
-LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<Win32MainWindow*>(create->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return self->Handle(message, wParam, lParam);
-}
-
-LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETMINMAXINFO:
-            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = MinOuterHeight;
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = FormDesign::MinOuterHeight;
             return 0;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {
                 Layout();
-                if (events_.resized) events_.resized();
+                if (events_.form.resized) events_.form.resized();
             }
             return 0;
         case WM_SETFOCUS:
-            if (events_.focused) events_.focused();
+            if (events_.form.focused) events_.form.focused();
             return 0;
         case WM_ERASEBKGND:
             return 1;
@@ -250,44 +231,25 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != FALSE) DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
-            if (events_.destroyed) events_.destroyed();
-            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-            PostQuitMessage(exitStatus_);
+            if (events_.form.destroyed) events_.form.destroyed();
+            Disown();
+            PostQuitMessage(exit_.Status());
             return 0;
         default:
             return DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
-void Win32MainWindow::PaintBackdrop(HDC dc, const RECT& area) const {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(source, backdrop_);
-    BITMAP picture{};
-    GetObjectW(backdrop_, sizeof picture, &picture);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, source, 0,
-               0, picture.bmWidth, picture.bmHeight, SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
-}
-
 void Win32MainWindow::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window_, &paint);
+    const ScopedPaint paint(window_);
     const RECT content = ContentArea();
     if (doubleBuffered_ && content.right > 0 && content.bottom > 0) {
-        HDC buffer = CreateCompatibleDC(dc);
-        HBITMAP surface = CreateCompatibleBitmap(dc, content.right, content.bottom);
-        HGDIOBJ previous = SelectObject(buffer, surface);
-        PaintBackdrop(buffer, content);
-        BitBlt(dc, 0, 0, content.right, content.bottom, buffer, 0, 0, SRCCOPY);
-        SelectObject(buffer, previous);
-        DeleteObject(surface);
-        DeleteDC(buffer);
+        const OffscreenBuffer buffer(paint.Dc(), content.right, content.bottom);
+        StretchBitmap(buffer.Dc(), backdrop_.Get(), content);
+        buffer.CopyTo(0, 0);
     } else {
-        PaintBackdrop(dc, content);
+        StretchBitmap(paint.Dc(), backdrop_.Get(), content);
     }
-    EndPaint(window_, &paint);
 }
 
 }  // namespace vorlenta

@@ -5,24 +5,27 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "app/exit_request.hpp"
+#include "app/form_events.hpp"
 #include "app/main_window.hpp"
+#include "app/queued_message.hpp"
 #include "app/win32/control_bar.hpp"
+#include "app/win32/scoped_gdi.hpp"
+#include "app/win32/window_object.hpp"
 
 namespace vorlenta {
 
 // What the window reports to the program that drives it.
-struct MainWindowEvents {
-    std::function<void()> resized;                   // OnResize
+struct Win32WindowEvents {
+    FormEvents form;
     std::function<void(const RECT&)> contentPlaced;  // the area ShockwaveFlash1 fills
-    std::function<void(BarButton)> clicked;          // a bar button's OnClick
-    std::function<void()> focused;                   // the window got the keyboard focus
-    std::function<void()> destroyed;                 // OnDestroy
 };
 
 // MainForm on Win32: the top-level window with Image1, the white backdrop stretched over the area
 // above the bar, and the control bar; plus the application object's part of MainWindow.
-class Win32MainWindow final : public MainWindow {
+class Win32MainWindow final : public MainWindow, private WindowObject {
 public:
     // Creates the window hidden, at its design place and size.
     Win32MainWindow(HINSTANCE instance, std::wstring applicationTitle);
@@ -33,14 +36,18 @@ public:
 
     HWND Handle() const { return window_; }
     RECT ContentArea() const;
-    void SetEvents(MainWindowEvents events) { events_ = std::move(events); }
+    void SetEvents(Win32WindowEvents events) { events_ = std::move(events); }
 
     // Shows the window for the first time, centred on the screen.
     void ShowCentred(int showCommand);
     void Destroy();
-    bool HookInstalled() const { return hookInstalled_; }
-    void SetLoopRunning(bool running) { loopRunning_ = running; }
-    int ExitStatus() const { return exitStatus_; }
+    // A message taken from the queue, for the hook once the form has installed it.
+    void MessageQueued(const QueuedMessage& message);
+    template <class Loop>
+    void RunLoop(Loop&& loop) {
+        exit_.RunLoop(std::forward<Loop>(loop));
+    }
+    int ExitStatus() const { return exit_.Status(); }
 
     void SetCaption(const std::string& utf8Caption) override;
     ClientSize GetClientSize() const override;
@@ -73,24 +80,20 @@ public:
     void ShowError(const std::string& utf8Message) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Layout();
     void Paint();
-    void PaintBackdrop(HDC dc, const RECT& area) const;
     void MoveTo(int left, int top, int width, int height);
 
     HINSTANCE instance_;
     std::wstring applicationTitle_;
-    HWND window_ = nullptr;
-    HFONT font_ = nullptr;
-    HBITMAP backdrop_ = nullptr;  // Image1
+    ScopedFont font_;
+    ScopedBitmap backdrop_;  // Image1
     std::unique_ptr<ControlBar> bar_;
-    MainWindowEvents events_;
+    Win32WindowEvents events_;
     bool doubleBuffered_ = false;
     bool hookInstalled_ = false;
-    bool loopRunning_ = false;
-    int exitStatus_ = 0;
+    ExitRequest exit_;
 };
 
 }  // namespace vorlenta

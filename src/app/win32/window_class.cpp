@@ -2,13 +2,15 @@
 
 #include <stdexcept>
 
+#include "app/win32/window_object.hpp"
+
 namespace vorlenta {
 
-WNDCLASSEXW DoubleClickWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
+WNDCLASSEXW DoubleClickWindowClass(HINSTANCE instance, const wchar_t* name) {
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
     type.style = CS_DBLCLKS;
-    type.lpfnWndProc = procedure;
+    type.lpfnWndProc = &WindowObject::Procedure;
     type.hInstance = instance;
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.lpszClassName = name;

@@ -1,29 +1,25 @@
-#include "app/win32/bitmap_button.hpp"
+#include "app/win32/win32_bitmap_button.hpp"
 
 #include <stdexcept>
 
 #include "app/control_bar_layout.hpp"
+#include "app/win32/bitmaps.hpp"
 
 namespace vorlenta {
 namespace {
 
 constexpr COLORREF TransparentColour = RGB(128, 128, 0);  // clOlive
 
-HBITMAP LoadBitmapResource(HINSTANCE instance, int id) {
-    auto* bitmap = static_cast<HBITMAP>(
-        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (bitmap == nullptr)
-        throw std::runtime_error("A button picture is missing from the program.");
-    return bitmap;
-}
+constexpr char MissingPicture[] = "A button picture is missing from the program.";
 
 }  // namespace
 
-BitmapButton::BitmapButton(HINSTANCE instance, HWND parent, int id, const ButtonBitmaps& bitmaps)
-    : up_(LoadBitmapResource(instance, bitmaps.up)),
-      down_(LoadBitmapResource(instance, bitmaps.down)),
-      hotBitmap_(LoadBitmapResource(instance, bitmaps.hot)),
-      disabled_(LoadBitmapResource(instance, bitmaps.disabled)) {
+Win32BitmapButton::Win32BitmapButton(HINSTANCE instance, HWND parent, int id,
+                                     const ButtonBitmaps& bitmaps)
+    : up_(LoadBitmapResource(instance, bitmaps.up, MissingPicture)),
+      down_(LoadBitmapResource(instance, bitmaps.down, MissingPicture)),
+      hot_(LoadBitmapResource(instance, bitmaps.hot, MissingPicture)),
+      disabled_(LoadBitmapResource(instance, bitmaps.disabled, MissingPicture)) {
     window_ =
         CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
                         ControlBarLayout::ButtonSize, ControlBarLayout::ButtonSize, parent,
@@ -35,23 +31,19 @@ BitmapButton::BitmapButton(HINSTANCE instance, HWND parent, int id, const Button
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
 }
 
-BitmapButton::~BitmapButton() {
+Win32BitmapButton::~Win32BitmapButton() {
     if (IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buttonProc_));
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     }
-    DeleteObject(up_);
-    DeleteObject(down_);
-    DeleteObject(hotBitmap_);
-    DeleteObject(disabled_);
 }
 
 // The standard button knows pressed and disabled; the pointer's presence is ours to follow. The
 // leave notice is only a cue to repaint: it is lost when the button captures the mouse for a click
 // or the bar disappears under a still pointer, so the picture asks where the pointer really is.
-LRESULT CALLBACK BitmapButton::SubclassProc(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-    auto* self = reinterpret_cast<BitmapButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK Win32BitmapButton::SubclassProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+    auto* self = reinterpret_cast<Win32BitmapButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
         case WM_MOUSEMOVE:
             if (!self->tracking_) {
@@ -73,28 +65,23 @@ LRESULT CALLBACK BitmapButton::SubclassProc(HWND window, UINT message, WPARAM wP
     return CallWindowProcW(self->buttonProc_, window, message, wParam, lParam);
 }
 
-bool BitmapButton::PointerIsOver() const {
+bool Win32BitmapButton::PointerIsOver() const {
     POINT pointer;
     return GetCursorPos(&pointer) && WindowFromPoint(pointer) == window_;
 }
 
-HBITMAP BitmapButton::Current(UINT itemState) const {
-    if ((itemState & ODS_DISABLED) != 0) return disabled_;
-    if ((itemState & ODS_SELECTED) != 0) return down_;
-    if (PointerIsOver()) return hotBitmap_;
-    return up_;
+HBITMAP Win32BitmapButton::Current(UINT itemState) const {
+    if ((itemState & ODS_DISABLED) != 0) return disabled_.Get();
+    if ((itemState & ODS_SELECTED) != 0) return down_.Get();
+    if (PointerIsOver()) return hot_.Get();
+    return up_.Get();
 }
 
-void BitmapButton::Draw(const DRAWITEMSTRUCT& item) const {
-    HDC source = CreateCompatibleDC(item.hDC);
-    HGDIOBJ previous = SelectObject(source, Current(item.itemState));
-    BITMAP picture{};
-    GetObjectW(Current(item.itemState), sizeof picture, &picture);
+void Win32BitmapButton::Draw(const DRAWITEMSTRUCT& item) const {
+    const BitmapSource face(item.hDC, Current(item.itemState));
     GdiTransparentBlt(item.hDC, item.rcItem.left, item.rcItem.top,
                       item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top,
-                      source, 0, 0, picture.bmWidth, picture.bmHeight, TransparentColour);
-    SelectObject(source, previous);
-    DeleteDC(source);
+                      face.Dc(), 0, 0, face.Width(), face.Height(), TransparentColour);
 }
 
 }  // namespace vorlenta

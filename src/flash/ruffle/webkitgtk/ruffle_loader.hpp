@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "flash/ruffle_engine.hpp"
+#include "flash/ruffle/webkitgtk/ruffle_engine.hpp"
 
 namespace vorlenta {
 

@@ -1,4 +1,4 @@
-#include "app/gtk/bitmap_button.hpp"
+#include "app/gtk/gtk_bitmap_button.hpp"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 
 namespace vorlenta {
 
-BitmapButton::BitmapButton(const std::string& name, std::function<void()> onClick)
+GtkBitmapButton::GtkBitmapButton(const std::string& name, std::function<void()> onClick)
     : onClick_(std::move(onClick)),
       area_(gtk_drawing_area_new()),
       up_(LoadKeyedArtwork(name + "_up.bmp")),
@@ -17,15 +17,15 @@ BitmapButton::BitmapButton(const std::string& name, std::function<void()> onClic
     gtk_widget_set_size_request(area_, gdk_pixbuf_get_width(up_), gdk_pixbuf_get_height(up_));
     gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
-    g_signal_connect(area_, "draw", G_CALLBACK(&BitmapButton::OnDraw), this);
-    g_signal_connect(area_, "enter-notify-event", G_CALLBACK(&BitmapButton::OnCrossing), this);
-    g_signal_connect(area_, "leave-notify-event", G_CALLBACK(&BitmapButton::OnCrossing), this);
-    g_signal_connect(area_, "button-press-event", G_CALLBACK(&BitmapButton::OnPress), this);
-    g_signal_connect(area_, "button-release-event", G_CALLBACK(&BitmapButton::OnRelease), this);
+    g_signal_connect(area_, "draw", G_CALLBACK(&GtkBitmapButton::OnDraw), this);
+    g_signal_connect(area_, "enter-notify-event", G_CALLBACK(&GtkBitmapButton::OnCrossing), this);
+    g_signal_connect(area_, "leave-notify-event", G_CALLBACK(&GtkBitmapButton::OnCrossing), this);
+    g_signal_connect(area_, "button-press-event", G_CALLBACK(&GtkBitmapButton::OnPress), this);
+    g_signal_connect(area_, "button-release-event", G_CALLBACK(&GtkBitmapButton::OnRelease), this);
     gtk_widget_show(area_);
 }
 
-BitmapButton::~BitmapButton() {
+GtkBitmapButton::~GtkBitmapButton() {
     g_signal_handlers_disconnect_by_data(area_, this);
     g_object_unref(area_);
     for (GdkPixbuf* face : {up_, down_, hot_, disabled_}) {
@@ -33,7 +33,7 @@ BitmapButton::~BitmapButton() {
     }
 }
 
-void BitmapButton::SetEnabled(bool enabled) {
+void GtkBitmapButton::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
         return;
     }
@@ -42,7 +42,7 @@ void BitmapButton::SetEnabled(bool enabled) {
     gtk_widget_queue_draw(area_);
 }
 
-GdkPixbuf* BitmapButton::CurrentFace() const {
+GdkPixbuf* GtkBitmapButton::CurrentFace() const {
     if (!enabled_) {
         return disabled_;
     }
@@ -52,21 +52,21 @@ GdkPixbuf* BitmapButton::CurrentFace() const {
     return pointerInside_ ? hot_ : up_;
 }
 
-gboolean BitmapButton::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-    gdk_cairo_set_source_pixbuf(cr, static_cast<BitmapButton*>(self)->CurrentFace(), 0, 0);
+gboolean GtkBitmapButton::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+    gdk_cairo_set_source_pixbuf(cr, static_cast<GtkBitmapButton*>(self)->CurrentFace(), 0, 0);
     cairo_paint(cr);
     return TRUE;
 }
 
-gboolean BitmapButton::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {
-    auto* button = static_cast<BitmapButton*>(self);
+gboolean GtkBitmapButton::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+    auto* button = static_cast<GtkBitmapButton*>(self);
     button->pointerInside_ = event->type == GDK_ENTER_NOTIFY;
     gtk_widget_queue_draw(button->area_);
     return FALSE;
 }
 
-gboolean BitmapButton::OnPress(GtkWidget*, GdkEventButton* event, gpointer self) {
-    auto* button = static_cast<BitmapButton*>(self);
+gboolean GtkBitmapButton::OnPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* button = static_cast<GtkBitmapButton*>(self);
     // The second press of a double-click also arrives as a plain press; the extra
     // double-click event is not a press of its own.
     if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY ||
@@ -78,8 +78,8 @@ gboolean BitmapButton::OnPress(GtkWidget*, GdkEventButton* event, gpointer self)
     return TRUE;
 }
 
-gboolean BitmapButton::OnRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
-    auto* button = static_cast<BitmapButton*>(self);
+gboolean GtkBitmapButton::OnRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* button = static_cast<GtkBitmapButton*>(self);
     if (event->button != GDK_BUTTON_PRIMARY || !button->pressed_) {
         return FALSE;
     }

@@ -1,4 +1,4 @@
-#include "flash/ruffle_loader.hpp"
+#include "flash/ruffle/webkitgtk/ruffle_loader.hpp"
 
 #include <dlfcn.h>
 #include <sys/mman.h>

@@ -12,10 +12,6 @@ namespace vorlenta {
 class HResultError : public std::runtime_error {
 public:
     HResultError(const std::string& operation, HRESULT result);
-    HRESULT Result() const { return result_; }
-
-private:
-    HRESULT result_;
 };
 
 inline void ThrowIfFailed(HRESULT result, const std::string& operation) {

@@ -1,10 +1,11 @@
-#include "flash/ruffle_control.hpp"
+#include "flash/ruffle/webkitgtk/webkitgtk_host.hpp"
 
-#include <array>
-#include <string_view>
+#include <optional>
 #include <utility>
+#include <vector>
 
-#include "flash/web_language.hpp"
+#include "flash/ruffle/page_files.hpp"
+#include "flash/ruffle/web_language.hpp"
 
 namespace vorlenta {
 
@@ -13,47 +14,8 @@ namespace {
 constexpr const char* Scheme = "vorlenta";
 constexpr const char* PageHost = "player";
 constexpr const char* PageUri = "vorlenta://player/index.html";
-constexpr const char* MoviePathOnPage = "/movie.swf";
 constexpr const char* ResourceFolder = "/vorlenta/web";
 constexpr const char* MessageChannel = "vorlenta";
-
-struct MimeType {
-    std::string_view extension;
-    const char* type;
-};
-
-constexpr std::array MimeTypes{
-    MimeType{".html", "text/html"},
-    MimeType{".js", "text/javascript"},
-    MimeType{".css", "text/css"},
-    MimeType{".wasm", "application/wasm"},
-};
-
-const char* MimeTypeOf(std::string_view path) {
-    for (const MimeType& mime : MimeTypes) {
-        if (path.ends_with(mime.extension)) {
-            return mime.type;
-        }
-    }
-    return "application/octet-stream";
-}
-
-// Page paths are plain names below the page's folder; anything that could climb out of it or
-// name something odd is refused before it is looked up.
-bool IsPlainPagePath(std::string_view path) {
-    if (path.size() < 2 || path.front() != '/' || path.find("..") != std::string_view::npos ||
-        path.find("//") != std::string_view::npos) {
-        return false;
-    }
-    for (char c : path) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                             (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == '/';
-        if (!allowed) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void Refuse(WebKitURISchemeRequest* request) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not served");
@@ -67,18 +29,6 @@ void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
     webkit_uri_scheme_response_set_content_type(response, mimeType);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
-}
-
-std::string JavaScriptString(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
 }
 
 // Ruffle fails with an invalid language tag when the locale is "C", so the engine always gets
@@ -98,8 +48,9 @@ std::vector<std::string> PreferredLanguages() {
 
 }  // namespace
 
-RuffleControl::RuffleControl(EngineFailure onEngineFailure)
-    : onEngineFailure_(std::move(onEngineFailure)) {
+WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
+    : onEngineFailure_(std::move(onEngineFailure)),
+      page_([this](const std::string& script) { RunOnPage(script); }) {
     // Ephemeral: the engine keeps no cache, cookies or storage on disk.
     context_ = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -117,12 +68,12 @@ RuffleControl::RuffleControl(EngineFailure onEngineFailure)
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, Scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, Scheme);
-    webkit_web_context_register_uri_scheme(context_, Scheme, &RuffleControl::OnSchemeRequest, this,
+    webkit_web_context_register_uri_scheme(context_, Scheme, &WebKitGtkHost::OnSchemeRequest, this,
                                            nullptr);
 
     contentManager_ = webkit_user_content_manager_new();
     g_signal_connect(contentManager_, "script-message-received::vorlenta",
-                     G_CALLBACK(&RuffleControl::OnScriptMessage), this);
+                     G_CALLBACK(&WebKitGtkHost::OnScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler(contentManager_, MessageChannel);
 
     WebKitSettings* settings = webkit_settings_new();
@@ -144,10 +95,10 @@ RuffleControl::RuffleControl(EngineFailure onEngineFailure)
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &transparent);
 
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(&RuffleControl::OnDecidePolicy), this);
-    g_signal_connect(view_, "load-failed", G_CALLBACK(&RuffleControl::OnLoadFailed), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebKitGtkHost::OnDecidePolicy), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(&WebKitGtkHost::OnLoadFailed), this);
     g_signal_connect(view_, "web-process-terminated",
-                     G_CALLBACK(&RuffleControl::OnWebProcessTerminated), this);
+                     G_CALLBACK(&WebKitGtkHost::OnWebProcessTerminated), this);
     // The engine's own menu (Back, Reload...) has no place in a player; the movie's menu is
     // drawn by Ruffle inside the page.
     g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*) { return TRUE; }),
@@ -156,7 +107,7 @@ RuffleControl::RuffleControl(EngineFailure onEngineFailure)
     webkit_web_view_load_uri(view_, PageUri);
 }
 
-RuffleControl::~RuffleControl() {
+WebKitGtkHost::~WebKitGtkHost() {
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
     // The context, and with it the scheme handler that points here, goes with the last
@@ -166,50 +117,33 @@ RuffleControl::~RuffleControl() {
     g_object_unref(context_);
 }
 
-void RuffleControl::SetMovie(const std::filesystem::path& movie) {
-    if (movie == EmptyMovie) {
-        movie_.clear();
-        RunOnPage("vorlenta.clear()");
-        return;
-    }
-    movie_ = movie;
-    // A new address each time, so that the engine never takes an earlier load from its cache.
-    ++loadCount_;
-    const std::string url =
-        std::string(MoviePathOnPage).substr(1) + "?load=" + std::to_string(loadCount_);
-    RunOnPage("vorlenta.load(" + JavaScriptString(url) + ")");
+void WebKitGtkHost::SetMovie(const std::filesystem::path& movie) {
+    page_.SetMovie(movie);
 }
 
-void RuffleControl::Stop() {
-    RunOnPage("vorlenta.stop()");
+void WebKitGtkHost::Stop() {
+    page_.Stop();
 }
 
-// Hidden on the page rather than in GTK: a hidden web view keeps its last picture and would show
-// it for a moment when shown again, while a hidden page shows the backdrop through at once.
-void RuffleControl::SetVisible(bool visible) {
-    visible_ = visible;
-    RunOnPage(visible ? "vorlenta.show(true)" : "vorlenta.show(false)");
+void WebKitGtkHost::SetVisible(bool visible) {
+    page_.SetVisible(visible);
 }
 
-bool RuffleControl::IsVisible() const {
-    return visible_;
+bool WebKitGtkHost::IsVisible() const {
+    return page_.IsVisible();
 }
 
-void RuffleControl::Focus() {
+void WebKitGtkHost::Focus() {
     gtk_widget_grab_focus(Widget());
-    RunOnPage("vorlenta.focus()");
+    page_.Focus();
 }
 
-void RuffleControl::RunOnPage(std::string script) {
-    if (!pageReady_) {
-        scriptsForPage_.push_back(std::move(script));
-        return;
-    }
+void WebKitGtkHost::RunOnPage(const std::string& script) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
 }
 
-void RuffleControl::ReportEngineFailure(const std::string& utf8Message) {
+void WebKitGtkHost::ReportEngineFailure(const std::string& utf8Message) {
     if (engineFailed_) {
         return;
     }
@@ -217,11 +151,11 @@ void RuffleControl::ReportEngineFailure(const std::string& utf8Message) {
     onEngineFailure_(utf8Message);
 }
 
-void RuffleControl::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
-    static_cast<const RuffleControl*>(self)->Serve(request);
+void WebKitGtkHost::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<const WebKitGtkHost*>(self)->Serve(request);
 }
 
-void RuffleControl::Serve(WebKitURISchemeRequest* request) const {
+void WebKitGtkHost::Serve(WebKitURISchemeRequest* request) const {
     GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
     const bool ourHost = uri != nullptr && g_strcmp0(g_uri_get_host(uri), PageHost) == 0;
     const std::string path = uri != nullptr ? g_uri_get_path(uri) : "";
@@ -252,12 +186,12 @@ void RuffleControl::Serve(WebKitURISchemeRequest* request) const {
     g_bytes_unref(bytes);
 }
 
-void RuffleControl::ServeMovie(WebKitURISchemeRequest* request) const {
-    if (movie_.empty()) {
+void WebKitGtkHost::ServeMovie(WebKitURISchemeRequest* request) const {
+    if (page_.Movie().empty()) {
         Refuse(request);
         return;
     }
-    GFile* file = g_file_new_for_path(movie_.c_str());
+    GFile* file = g_file_new_for_path(page_.Movie().c_str());
     GError* error = nullptr;
     GFileInputStream* stream = g_file_read(file, nullptr, &error);
     GFileInfo* info = stream != nullptr
@@ -278,24 +212,19 @@ void RuffleControl::ServeMovie(WebKitURISchemeRequest* request) const {
     g_object_unref(file);
 }
 
-void RuffleControl::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+void WebKitGtkHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                     gpointer self) {
-    auto* control = static_cast<RuffleControl*>(self);
+    auto* control = static_cast<WebKitGtkHost*>(self);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) {
         return;
     }
     gchar* message = jsc_value_to_string(value);
-    if (g_strcmp0(message, "ready") == 0 && !control->pageReady_) {
-        control->pageReady_ = true;
-        for (const std::string& script : std::exchange(control->scriptsForPage_, {})) {
-            control->RunOnPage(script);
-        }
-    }
+    control->page_.Receive(message);
     g_free(message);
 }
 
-gboolean RuffleControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean WebKitGtkHost::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer) {
     // The page stays where it is: the movie may neither navigate it away nor open windows.
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -317,22 +246,22 @@ gboolean RuffleControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
     return FALSE;
 }
 
-gboolean RuffleControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+gboolean WebKitGtkHost::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                      gpointer self) {
-    auto* control = static_cast<RuffleControl*>(self);
-    if (g_strcmp0(uri, PageUri) == 0 && !control->pageReady_) {
+    auto* control = static_cast<WebKitGtkHost*>(self);
+    if (g_strcmp0(uri, PageUri) == 0 && !control->page_.IsReady()) {
         control->ReportEngineFailure(std::string("The web engine could not open the player: ") +
                                      error->message);
     }
     return TRUE;
 }
 
-void RuffleControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+void WebKitGtkHost::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                            gpointer self) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
         return;
     }
-    static_cast<RuffleControl*>(self)->ReportEngineFailure(
+    static_cast<WebKitGtkHost*>(self)->ReportEngineFailure(
         reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
             ? "The web engine that plays the movie ran out of memory and stopped."
             : "The web engine that plays the movie stopped unexpectedly.");
@@ -342,5 +271,5 @@ void RuffleControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 
 extern "C" __attribute__((visibility("default"))) vorlenta::RuffleEngine*
 vorlenta_start_ruffle_engine(vorlenta::RuffleEngine::EngineFailure onEngineFailure) {
-    return new vorlenta::RuffleControl(std::move(onEngineFailure));
+    return new vorlenta::WebKitGtkHost(std::move(onEngineFailure));
 }

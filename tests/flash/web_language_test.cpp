@@ -1,4 +1,4 @@
-#include "flash/web_language.hpp"
+#include "flash/ruffle/web_language.hpp"
 
 #include <gtest/gtest.h>
 

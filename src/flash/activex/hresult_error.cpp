@@ -1,4 +1,4 @@
-#include "flash/hresult_error.hpp"
+#include "flash/activex/hresult_error.hpp"
 
 #include <cstdio>
 
@@ -14,6 +14,6 @@ std::string Describe(const std::string& operation, HRESULT result) {
 }  // namespace
 
 HResultError::HResultError(const std::string& operation, HRESULT result)
-    : std::runtime_error(Describe(operation, result)), result_(result) {}
+    : std::runtime_error(Describe(operation, result)) {}
 
 }  // namespace vorlenta

@@ -4,24 +4,23 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "flash/ruffle_engine.hpp"
+#include "flash/ruffle/ruffle_page.hpp"
+#include "flash/ruffle/webkitgtk/ruffle_engine.hpp"
 
 namespace vorlenta {
 
 // The Ruffle engine on a page of our own in a WebKitGTK view. A private URI scheme serves that
 // page, Ruffle's embedded files and the current movie, and nothing else.
-class RuffleControl final : public RuffleEngine {
+class WebKitGtkHost final : public RuffleEngine {
 public:
     // Sets the engine up and opens the page; what the player asks before the page is ready
     // waits for it. onEngineFailure hears when the engine cannot run the page or stops.
-    explicit RuffleControl(EngineFailure onEngineFailure);
-    ~RuffleControl() override;
-    RuffleControl(const RuffleControl&) = delete;
-    RuffleControl& operator=(const RuffleControl&) = delete;
+    explicit WebKitGtkHost(EngineFailure onEngineFailure);
+    ~WebKitGtkHost() override;
+    WebKitGtkHost(const WebKitGtkHost&) = delete;
+    WebKitGtkHost& operator=(const WebKitGtkHost&) = delete;
 
     GtkWidget* Widget() const override { return GTK_WIDGET(view_); }
 
@@ -44,19 +43,15 @@ private:
 
     void Serve(WebKitURISchemeRequest* request) const;
     void ServeMovie(WebKitURISchemeRequest* request) const;
-    void RunOnPage(std::string script);
+    void RunOnPage(const std::string& script);
     void ReportEngineFailure(const std::string& utf8Message);
 
     EngineFailure onEngineFailure_;
     WebKitWebContext* context_ = nullptr;
     WebKitUserContentManager* contentManager_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    bool visible_ = true;
-    bool pageReady_ = false;
+    RufflePage page_;
     bool engineFailed_ = false;
-    std::vector<std::string> scriptsForPage_;
-    std::filesystem::path movie_;
-    unsigned loadCount_ = 0;
 };
 
 }  // namespace vorlenta

@@ -1,9 +1,9 @@
-#include "flash/activex_control.hpp"
+#include "flash/activex/activex_control.hpp"
 
 #include <ocidl.h>
 #include <oleauto.h>
 
-#include "flash/hresult_error.hpp"
+#include "flash/activex/hresult_error.hpp"
 
 namespace vorlenta {
 namespace {

@@ -9,13 +9,13 @@ namespace vorlenta {
 
 // A button drawn entirely by its four bitmaps: Up, Down (while pressed), Hot (while the pointer
 // is over it) and Disabled. A disabled button ignores clicks.
-class BitmapButton {
+class GtkBitmapButton {
 public:
     // Reads <name>_up.bmp, <name>_down.bmp, <name>_hot.bmp and <name>_disabled.bmp.
-    BitmapButton(const std::string& name, std::function<void()> onClick);
-    ~BitmapButton();
-    BitmapButton(const BitmapButton&) = delete;
-    BitmapButton& operator=(const BitmapButton&) = delete;
+    GtkBitmapButton(const std::string& name, std::function<void()> onClick);
+    ~GtkBitmapButton();
+    GtkBitmapButton(const GtkBitmapButton&) = delete;
+    GtkBitmapButton& operator=(const GtkBitmapButton&) = delete;
 
     GtkWidget* Widget() const { return area_; }
     void SetEnabled(bool enabled);

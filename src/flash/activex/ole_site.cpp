@@ -1,4 +1,4 @@
-#include "flash/ole_site.hpp"
+#include "flash/activex/ole_site.hpp"
 
 #include <olectl.h>
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "app/win32/scoped_gdi.hpp"
+
 namespace vorlenta {
 
 // The four pictures of a bitmap button, 24-bit, with olive as the transparent colour.
@@ -15,13 +17,13 @@ struct ButtonBitmaps {
 // A push button drawn from four bitmaps: Disabled while disabled (a disabled window gets no
 // clicks), Down while pressed, Hot while the pointer is over it, Up otherwise. Its parent
 // forwards WM_DRAWITEM to Draw and paints what shows through the transparent pixels.
-class BitmapButton {
+class Win32BitmapButton {
 public:
-    BitmapButton(HINSTANCE instance, HWND parent, int id, const ButtonBitmaps& bitmaps);
-    ~BitmapButton();
+    Win32BitmapButton(HINSTANCE instance, HWND parent, int id, const ButtonBitmaps& bitmaps);
+    ~Win32BitmapButton();
 
-    BitmapButton(const BitmapButton&) = delete;
-    BitmapButton& operator=(const BitmapButton&) = delete;
+    Win32BitmapButton(const Win32BitmapButton&) = delete;
+    Win32BitmapButton& operator=(const Win32BitmapButton&) = delete;
 
     HWND Handle() const { return window_; }
     void Draw(const DRAWITEMSTRUCT& item) const;
@@ -34,10 +36,10 @@ private:
     HWND window_ = nullptr;
     WNDPROC buttonProc_ = nullptr;
     bool tracking_ = false;  // a leave notice is due
-    HBITMAP up_;
-    HBITMAP down_;
-    HBITMAP hotBitmap_;
-    HBITMAP disabled_;
+    ScopedBitmap up_;
+    ScopedBitmap down_;
+    ScopedBitmap hot_;
+    ScopedBitmap disabled_;
 };
 
 }  // namespace vorlenta

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "flash/ole_site.hpp"
+#include "flash/activex/ole_site.hpp"
 #include "flash/playback_control.hpp"
 
 namespace vorlenta {
