@@ -69,8 +69,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     });
 
     if (!form.Start()) {
-        // Start-up has cleaned up after itself; a copy of the movie that another running player
-        // of the same name uses is not this window's to delete.
+        // Start-up has cleaned up after itself: nothing is left for the window's handlers.
         window.SetEvents({});
         // The control goes while the window it lives in still exists.
         if (activeX) activeX->Close();
