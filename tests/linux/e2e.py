@@ -7,6 +7,7 @@ test ends. Run one case: e2e.py --player STUB --pack PACK --movie-maker MAKER CA
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -163,7 +164,9 @@ class Session:
         return process
 
     def temporary_movie(self, name):
-        return os.path.join(self.runtime, f"Nabrix_{name}.swf")
+        """Where the one running player of that name keeps its movie: in its own folder."""
+        found = glob.glob(os.path.join(self.runtime, "vorlenta-*", f"Nabrix_{name}.swf"))
+        return found[0] if len(found) == 1 else os.path.join(self.runtime, f"Nabrix_{name}.swf")
 
     def window_of(self, caption, deadline=START_DEADLINE):
         def search():
@@ -482,6 +485,66 @@ def case_no_display(session):
     lines = result.stderr.strip().splitlines()
     expect(len(lines) == 1 and "display" in lines[0], f"stderr was {result.stderr!r}")
     expect(not os.listdir(session.runtime), f"left behind: {os.listdir(session.runtime)}")
+
+
+def case_same_name_players(session):
+    # Two player files named Sample in different folders, one showing its green card two seconds
+    # after the yellow one: were the players to share a temporary movie, both would show it.
+    movies = {}
+    for folder, script_url in (("a", None), ("b", "javascript:void(0)")):
+        os.mkdir(os.path.join(session.folder, folder))
+        movie = os.path.join(session.folder, folder, "Sample.swf")
+        subprocess.run([session.args.movie_maker, movie, "8000", "6000"] +
+                       ([script_url] if script_url else []), check=True)
+        player = os.path.join(session.folder, folder, "Sample")
+        subprocess.run([session.args.pack, "build", "--stub", session.args.player, "--movie",
+                        movie, "--output", player], check=True, capture_output=True)
+        with open(movie, "rb") as content:
+            movies[folder] = content.read()
+
+    class SameNamePlayer(Player):
+        def __init__(self, folder, left):
+            self.session, self.name = session, f"Sample in {folder}"
+            self.process = session.start(os.path.join(session.folder, folder, "Sample"))
+
+            def own_window():
+                found = session.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                     str(self.process.pid), "--name", "^Vorlenta - Sample$"])
+                return found.stdout.split()[0] if found.stdout.split() else None
+            self.window = wait_until(f"the window of {self.name}", own_window, START_DEADLINE)
+            session.run(["xdotool", "windowmove", "--sync", self.window, str(left), "40"],
+                        check=True)
+            wait_until(f"{self.name} in place", lambda: abs(self.client().x - left) < 50)
+
+    plain, scripted = SameNamePlayer("a", 20), SameNamePlayer("b", 700)
+
+    def shows_own_movies(when):
+        scripted.wait_for_movie_colour(GREEN_CARD, f"b's green card {when}", START_DEADLINE)
+        expect(close_to(plain.movie_colour(), BACKGROUND),
+               f"a shows {plain.movie_colour()} {when}, not its own blue background")
+
+    shows_own_movies("at start")
+    folders = glob.glob(os.path.join(session.runtime, "vorlenta-*"))
+    copies = []
+    for folder in folders:
+        expect(os.listdir(folder) == ["Nabrix_Sample.swf"], f"{folder} holds {os.listdir(folder)}")
+        with open(os.path.join(folder, "Nabrix_Sample.swf"), "rb") as copy:
+            copies.append(copy.read())
+    expect(sorted(copies) == sorted(movies.values()),
+           f"{len(folders)} private folders do not hold the two movies")
+
+    for player in (plain, scripted):
+        player.press("stop")
+        player.wait_for_movie_colour(WHITE, f"the backdrop of {player.name} after Stop")
+    for player in (plain, scripted):
+        player.press("play")
+    shows_own_movies("after Stop and Play")
+
+    for player in (plain, scripted):
+        player.process.send_signal(signal.SIGTERM)
+        expect(player.wait_for_exit() == 0, f"{player.name} ended with a failure")
+    left = glob.glob(os.path.join(session.runtime, "vorlenta-*"))
+    expect(not left, f"left behind: {left}")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items()
