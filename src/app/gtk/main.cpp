@@ -12,6 +12,7 @@
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
 #include "app/main_form.hpp"
+#include "app/player_stub_marker.hpp"
 #include "flash/ruffle_loader.hpp"
 
 // The generated header of the embedded files declares plain C functions.
@@ -75,6 +76,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vorlenta::KeepPlayerStubMarker();
     if (!gtk_init_check(&argc, &argv)) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr,

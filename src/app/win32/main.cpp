@@ -6,6 +6,7 @@
 
 #include "app/event_dispatch.hpp"
 #include "app/main_form.hpp"
+#include "app/player_stub_marker.hpp"
 #include "app/win32/message_loop.hpp"
 #include "app/win32/wide_text.hpp"
 #include "app/win32/win32_main_window.hpp"
@@ -85,6 +86,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    KeepPlayerStubMarker();
     if (FAILED(OleInitialize(nullptr))) {
         MessageBoxW(nullptr, L"The program cannot start COM, which it needs to play the movie.",
                     L"Vorlenta", MB_OK | MB_ICONERROR);
