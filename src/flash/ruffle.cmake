@@ -14,5 +14,5 @@ target_link_libraries(vorlenta_ruffle_engine PRIVATE vorlenta_flash vorlenta_web
 set_target_properties(vorlenta_ruffle_engine PROPERTIES CXX_VISIBILITY_PRESET hidden
                                                         VISIBILITY_INLINES_HIDDEN ON)
 
-add_library(vorlenta_ruffle STATIC ruffle_loader.cpp)
+add_library(vorlenta_ruffle STATIC ruffle_loader.cpp engine_load_error.cpp)
 target_link_libraries(vorlenta_ruffle PUBLIC vorlenta_flash PkgConfig::RUFFLE_GTK ${CMAKE_DL_LIBS})

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/exit_status.hpp"
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
 #include "app/main_form.hpp"
@@ -22,7 +23,7 @@ extern "C" {
 
 namespace {
 
-// The status for failures of the toolkit and the web engine, apart from the controller's own.
+// The status for failures of the toolkit, apart from the controller's own.
 constexpr int ToolkitFailureStatus = 1;
 
 gboolean CloseOnSignal(gpointer window) {
@@ -36,7 +37,7 @@ int Run() {
         std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
         if (shownWindow != nullptr) {
             shownWindow->ShowError(message);
-            shownWindow->Terminate(ToolkitFailureStatus);
+            shownWindow->Terminate(vorlenta::StartFailureExitStatus);
             shownWindow->Close();
         }
     });
@@ -62,7 +63,7 @@ int Run() {
         } catch (const std::exception& error) {
             std::fprintf(stderr, "vorlenta-player: %s\n", error.what());
             window.ShowError(error.what());
-            window.Terminate(ToolkitFailureStatus);
+            window.Terminate(vorlenta::StartFailureExitStatus);
             window.Close();
             return;
         }
