@@ -446,7 +446,7 @@ def case_engine_stops(session):
     session.run(["xdotool", "windowactivate", "--sync", box])
     session.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
     status = player.wait_for_exit()
-    expect(status == 1, f"exit status {status}")
+    expect(status == 3, f"exit status {status}")
     expect("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
     expect(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")

@@ -310,7 +310,7 @@ class Scenarios:
         check(not self.session.windows_named("Vorlenta.*"), "the player window was shown")
         self.session.key(box, "Return")
         status = player.wait_exit()
-        check(status != 0, "the player ended with status 0 although it could not play")
+        check(status == 3, f"the player that could not play ended with status {status}, not 3")
         check(not os.path.exists(self.temporary_movie), "the temporary movie was left behind")
 
     def stub_without_movie(self):
