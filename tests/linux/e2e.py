@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -390,13 +391,16 @@ def case_empty_stage(session):
 
 
 def case_signal_during_message(session):
-    # The header ends before the stage size: start-up stops at a message box.
-    movie = os.path.join(session.folder, "Damaged.swf")
-    with open(movie, "wb") as damaged:
-        damaged.write(b"FWS\x0a\xff\xff\xff\xff")
+    # The header ends before the stage size: start-up stops at a message box. vorlenta-pack
+    # refuses such a movie, so the player file is laid out here.
+    movie = b"FWS\x0a\xff\xff\xff\xff"
+    with open(session.args.player, "rb") as stub_file:
+        stub = stub_file.read()
     player = os.path.join(session.folder, "Damaged")
-    session.run([session.args.pack, "build", "--stub", session.args.player, "--movie", movie,
-                 "--output", player], check=True)
+    with open(player, "wb") as damaged:
+        damaged.write(stub + struct.pack("<I", len(stub) + 4) + b"QZMK" + movie +
+                      struct.pack("<I", len(movie) + 4) + b"QZMK")
+    os.chmod(player, 0o755)
     for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         process = session.start(player)
         session.window_of("Vorlenta")
