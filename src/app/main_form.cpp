@@ -8,6 +8,7 @@
 #include "app/oversize_clamp.hpp"
 #include "movie/embedded_movie.hpp"
 #include "movie/file_error.hpp"
+#include "movie/private_folder.hpp"
 #include "movie/stage_probe.hpp"
 #include "movie/window_fit.hpp"
 
@@ -39,11 +40,9 @@ TMainForm::TMainForm(MainWindow& window, PlaybackControl& ShockwaveFlash1, const
 
 bool TMainForm::Start() {
     if (!DispatchEvent(window_, [this] { FormCreate(); })) {
-        // The message has been shown; a half-made window is never shown and its copy of the
-        // movie does not outlive it.
-        if (!FMoviePath.empty()) {
-            DeleteTemporaryMovie(FMoviePath);
-        }
+        // The message has been shown; a half-made window is never shown and its folder, with
+        // its copy of the movie, does not outlive it.
+        FMovieFolder.reset();
         window_.Terminate(StartFailureExitStatus);
         return false;
     }
@@ -73,10 +72,13 @@ void TMainForm::FormCreate() {
     const std::filesystem::path temporaryFolder = platform_.TemporaryFolder();
     const std::filesystem::path programPath = platform_.ProgramPath();
     const std::filesystem::path baseName = MovieBaseName(programPath);
-    FMoviePath = TemporaryMoviePath(temporaryFolder, baseName);
+    ClearLeftoverFolders(temporaryFolder);
+    FMovieFolder.emplace(temporaryFolder);
+    FMoviePath = TemporaryMoviePath(FMovieFolder->Path(), baseName);
 
     if (!ExtractEmbeddedMovie(programPath, FMoviePath)) {
         FTerminating = true;
+        FMovieFolder.reset();
         window_.Terminate(NoMovieExitStatus);
         return;
     }
@@ -112,8 +114,9 @@ void TMainForm::FormResize() {
     }
 }
 
+// The temporary movie goes with the folder, as does anything else the player wrote.
 void TMainForm::FormDestroy() {
-    DeleteTemporaryMovie(FMoviePath);
+    FMovieFolder.reset();
 }
 
 void TMainForm::btnPlayClick() {

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "app/form_events.hpp"
 #include "app/main_window.hpp"
 #include "app/platform.hpp"
 #include "app/queued_message.hpp"
 #include "flash/playback_control.hpp"
+#include "movie/private_folder.hpp"
 
 namespace vorlenta {
 
@@ -53,6 +55,8 @@ private:
     std::int32_t FSavedButtonsTop = 0;
     bool FFullScreen = false;
     std::filesystem::path FMoviePath;
+    // This running copy's own folder, which holds FMoviePath, from start-up to FormDestroy.
+    std::optional<PrivateFolder> FMovieFolder;
     bool FTerminating = false;  // FormCreate found no movie and asked the application to end
 };
 

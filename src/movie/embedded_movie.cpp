@@ -60,9 +60,4 @@ std::filesystem::path TemporaryMoviePath(const std::filesystem::path& temporaryF
     return temporaryFolder / name;
 }
 
-void DeleteTemporaryMovie(const std::filesystem::path& moviePath) noexcept {
-    std::error_code ignored;
-    std::filesystem::remove(moviePath, ignored);
-}
-
 }  // namespace vorlenta

@@ -26,7 +26,4 @@ std::filesystem::path MovieBaseName(const std::filesystem::path& programPath);
 std::filesystem::path TemporaryMoviePath(const std::filesystem::path& temporaryFolder,
                                          const std::filesystem::path& baseName);
 
-// Deletes the temporary movie; a failure is silent.
-void DeleteTemporaryMovie(const std::filesystem::path& moviePath) noexcept;
-
 }  // namespace vorlenta

@@ -1,17 +1,65 @@
 // The files of src/movie on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "movie/file_copy.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
+#include "movie/private_folder.hpp"
 #include "movie/replacement_file.hpp"
 
 namespace vorlenta {
+namespace {
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::vector<std::string> NamesIn(int folder) {
+    std::vector<std::string> names;
+    const int listing = ::dup(folder);
+    if (listing < 0) return names;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Deletes everything inside the open folder; a link is deleted, never followed.
+void RemoveContents(int folder) noexcept {
+    for (const std::string& name : NamesIn(folder)) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0) continue;
+        const int inner = ::openat(folder, name.c_str(), FolderFlags);
+        if (inner < 0) continue;
+        RemoveContents(inner);
+        ::close(inner);
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// True when the open folder is still the one at `path`: not removed, renamed or replaced since.
+bool StillAt(int folder, const std::filesystem::path& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(folder, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -113,6 +161,53 @@ void ReplacementFile::Commit() {
         ::unlink(partial_.c_str());
         ThrowFileError("write", target_, error);
     }
+}
+
+PrivateFolder::PrivateFolder(const std::filesystem::path& temporaryFolder) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path_ = NewPrivateFolderPath(temporaryFolder);
+        if (::mkdir(path_.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            ThrowFileError("write", path_, errno);
+        }
+        const int folder = ::open(path_.c_str(), FolderFlags);
+        // A copy clearing leftovers may have taken the folder between mkdir and the lock, which
+        // it does only while nobody holds it: then another name is tried.
+        if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0 && StillAt(folder, path_) &&
+            ::fchmod(folder, 0700) == 0) {
+            lock_ = folder;
+            return;
+        }
+        if (folder >= 0) ::close(folder);
+    }
+    ThrowFileError("write", path_, EEXIST);
+}
+
+PrivateFolder::~PrivateFolder() {
+    const int folder = static_cast<int>(lock_);
+    RemoveContents(folder);
+    ::rmdir(path_.c_str());
+    ::close(folder);
+}
+
+void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept {
+    const int parent = ::open(temporaryFolder.c_str(), FolderFlags);
+    if (parent < 0) return;
+    for (const std::string& name : NamesIn(parent)) {
+        if (!IsPrivateFolderName(name)) continue;
+        const int folder = ::openat(parent, name.c_str(), FolderFlags);
+        if (folder < 0) continue;
+        struct stat status {};
+        // Held locked, its copy still runs; the lock is kept while the folder goes, so that no
+        // copy can take it meanwhile.
+        if (::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() &&
+            ::flock(folder, LOCK_EX | LOCK_NB) == 0 && StillAt(folder, temporaryFolder / name)) {
+            RemoveContents(folder);
+            ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(folder);
+    }
+    ::close(parent);
 }
 
 void ReplacementFile::Discard() noexcept {

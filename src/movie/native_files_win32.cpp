@@ -8,6 +8,7 @@
 #include "movie/file_copy.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
+#include "movie/private_folder.hpp"
 #include "movie/replacement_file.hpp"
 
 namespace vorlenta {
@@ -33,6 +34,40 @@ std::string SystemMessage(DWORD error) {
 
 [[noreturn]] void ThrowLastError(std::string_view what, const std::filesystem::path& path) {
     ThrowFileError(what, path, SystemMessage(GetLastError()));
+}
+
+// Held open by the running copy without FILE_SHARE_DELETE, so that nobody can delete it: while it
+// exists undeletable, the folder's copy still runs.
+constexpr const wchar_t* LockFileName = L"running.lock";
+
+HANDLE CreateLock(const std::filesystem::path& folder) {
+    return CreateFileW((folder / LockFileName).c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+}
+
+// Deletes everything inside `folder` that can be deleted; a link is deleted, never followed.
+void RemoveContents(const std::filesystem::path& folder) noexcept {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::filesystem::path path = folder / name;
+        const bool isFolder = entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        const bool isLink = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+            SetFileAttributesW(path.c_str(), entry.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+        if (isFolder) {
+            if (!isLink) RemoveContents(path);
+            RemoveDirectoryW(path.c_str());
+        } else {
+            DeleteFileW(path.c_str());
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
 }
 
 }  // namespace
@@ -115,6 +150,63 @@ void ReplacementFile::Commit() {
         DeleteFileW(partial_.c_str());
         ThrowFileError("write", target_, SystemMessage(error));
     }
+}
+
+PrivateFolder::PrivateFolder(const std::filesystem::path& temporaryFolder) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path_ = NewPrivateFolderPath(temporaryFolder);
+        if (!CreateDirectoryW(path_.c_str(), nullptr)) {
+            if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+            ThrowLastError("write", path_);
+        }
+        // A copy clearing leftovers may have taken the folder between its creation and the
+        // lock, by making the lock itself: then another name is tried.
+        const HANDLE lock = CreateLock(path_);
+        if (lock != INVALID_HANDLE_VALUE) {
+            lock_ = reinterpret_cast<std::intptr_t>(lock);
+            return;
+        }
+    }
+    ThrowLastError("write", path_);
+}
+
+PrivateFolder::~PrivateFolder() {
+    RemoveContents(path_);
+    CloseHandle(reinterpret_cast<HANDLE>(lock_));
+    DeleteFileW((path_ / LockFileName).c_str());
+    RemoveDirectoryW(path_.c_str());
+}
+
+void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept {
+    std::wstring pattern(PrivateFolderPrefix.begin(), PrivateFolderPrefix.end());
+    pattern += L'*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((temporaryFolder / pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring_view name = entry.cFileName;
+        // Names of ours are ASCII; any other character is kept as one that matches nothing.
+        std::string narrow;
+        for (const wchar_t c : name) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+        const bool isPlainFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                                   !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        if (!isPlainFolder || !IsPrivateFolderName(narrow)) continue;
+        const std::filesystem::path folder = temporaryFolder / name;
+        // A lock that cannot be deleted is held by a running copy. Without one (deleted here, or
+        // never made by a copy that ended before), this copy makes its own, so that no copy can
+        // take the folder while it goes.
+        if (!DeleteFileW((folder / LockFileName).c_str()) &&
+            GetLastError() != ERROR_FILE_NOT_FOUND) {
+            continue;
+        }
+        const HANDLE lock = CreateLock(folder);
+        if (lock == INVALID_HANDLE_VALUE) continue;
+        RemoveContents(folder);
+        CloseHandle(lock);
+        DeleteFileW((folder / LockFileName).c_str());
+        RemoveDirectoryW(folder.c_str());
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
 }
 
 void ReplacementFile::Discard() noexcept {

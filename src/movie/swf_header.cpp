@@ -220,17 +220,21 @@ private:
     std::size_t position_ = 0;
 };
 
-}  // namespace
+// What to make of a file too short for a version byte, or of an unknown signature.
+enum class NotAMovie { EmptyStage, Damaged };
 
-MovieHeader ParseMovieHeader(const ByteSource& source, std::string_view movieName) {
+MovieHeader Parse(const ByteSource& source, std::string_view movieName, NotAMovie notAMovie) {
     const std::string name(movieName);
     std::array<std::byte, FixedHeaderSize> fixed{};
     const std::size_t fixedSize = ReadUpTo(source, fixed);
     const auto header = std::span(fixed).first(fixedSize);
-    if (header.size() < 4) return {};
+    if (header.size() < 4 && notAMovie == NotAMovie::EmptyStage) return {};
 
     const Signature signature = ReadSignature(header);
-    if (signature == Signature::NotSwf) return {};
+    if (signature == Signature::NotSwf) {
+        if (notAMovie == NotAMovie::EmptyStage) return {};
+        ThrowDamaged(name + " does not start with FWS, CWS or ZWS");
+    }
     if (header.size() < FixedHeaderSize) ThrowDamaged(name + " ends inside its first 8 bytes");
 
     std::unique_ptr<MovieBody> body;
@@ -261,6 +265,16 @@ MovieHeader ParseMovieHeader(const ByteSource& source, std::string_view movieNam
     result.yMin = reader.ReadSigned(bits);
     result.yMax = reader.ReadSigned(bits);
     return result;
+}
+
+}  // namespace
+
+MovieHeader ParseMovieHeader(const ByteSource& source, std::string_view movieName) {
+    return Parse(source, movieName, NotAMovie::EmptyStage);
+}
+
+MovieHeader ParseCompleteMovieHeader(const ByteSource& source, std::string_view movieName) {
+    return Parse(source, movieName, NotAMovie::Damaged);
 }
 
 MovieHeader ParseMovieHeader(std::span<const std::byte> movie, std::string_view movieName) {

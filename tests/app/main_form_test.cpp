@@ -14,6 +14,7 @@
 #include "fake_main_window.hpp"
 #include "fake_platform.hpp"
 #include "fake_playback_control.hpp"
+#include "movie/private_folder.hpp"
 #include "player_file.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
@@ -46,6 +47,9 @@ protected:
         log.calls.clear();
     }
 
+    // Inside the folder this running copy made for itself.
+    fs::path moviePath() const { return form.MoviePath(); }
+
     std::string SetMovieCall(const fs::path& movie) const {
         return "control.SetMovie " + movie.string();
     }
@@ -55,7 +59,7 @@ protected:
         EXPECT_TRUE(window.IsButtonEnabled(BarButton::Stop));
         EXPECT_TRUE(window.IsButtonEnabled(BarButton::FullSize));
         EXPECT_TRUE(control.visible);
-        EXPECT_EQ(control.movie, moviePath);
+        EXPECT_EQ(control.movie, moviePath());
     }
 
     void ExpectStopped() const {
@@ -76,7 +80,6 @@ protected:
     // folder ends in a separator, as the system's own answer does.
     const fs::path programPath = scratch.path() / "Holiday";
     const fs::path temporaryFolder = scratch.path() / "temp" / "";
-    const fs::path moviePath = scratch.path() / "temp" / "Nabrix_Holiday.swf";
     // Compressed, as player files usually carry their movie.
     const std::vector<std::byte> movie = MinimalMovie(HolidayStage, Compression::Zlib);
 
@@ -104,10 +107,12 @@ TEST_F(MainFormTest, HolidayStartsPlayingInAWindowFittedToItsStage) {
                     "window.EnableDoubleBuffering", "window.SetBarHeight 35",
                     "window.SetButtonGroupTop 3", "window.EnableBarDoubleBuffering",
                     "window.SetClientSize 800x635", "window.SetCaption Vorlenta - Holiday",
-                    SetMovieCall(moviePath), "window.SetButtonEnabled Play false",
+                    SetMovieCall(moviePath()), "window.SetButtonEnabled Play false",
                     "window.SetButtonEnabled Stop true", "window.SetButtonEnabled FullSize true"));
-    EXPECT_EQ(form.MoviePath(), moviePath);
-    EXPECT_EQ(ReadBytes(moviePath), movie);
+    EXPECT_EQ(moviePath().filename(), "Nabrix_Holiday.swf");
+    EXPECT_EQ(moviePath().parent_path().parent_path(), scratch.path() / "temp");
+    EXPECT_TRUE(IsPrivateFolderName(moviePath().parent_path().filename().string()));
+    EXPECT_EQ(ReadBytes(moviePath()), movie);
     EXPECT_EQ(window.GetClientSize(), (ClientSize{800, 635}));
     EXPECT_EQ(window.caption, "Vorlenta - Holiday");
     EXPECT_FALSE(form.IsFullScreen());
@@ -125,16 +130,16 @@ TEST_F(MainFormTest, PlayerFileWithoutMovieEndsSilentlyWithoutWindowOrTemporaryM
                                        "platform.ProgramPath",
                                        "window.Terminate " + std::to_string(NoMovieExitStatus)));
     EXPECT_EQ(window.exitStatus, NoMovieExitStatus);
-    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "temp")) << "nothing left behind, not even a folder";
 }
 
-TEST_F(MainFormTest, FormDestroyDeletesTheTemporaryMovie) {
+TEST_F(MainFormTest, FormDestroyDeletesTheTemporaryMovieWithItsFolder) {
     StartShown(PlayerFile(movie));
-    ASSERT_TRUE(fs::exists(moviePath));
+    ASSERT_TRUE(fs::exists(moviePath()));
 
     form.FormDestroy();
 
-    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "temp"));
 }
 
 struct StartFailure {
@@ -158,7 +163,7 @@ TEST_P(MainFormStartFailureTest, ShowsOneMessageLeavesNothingBehindAndEndsWithFa
     ASSERT_EQ(window.errors.size(), 1u);
     EXPECT_FALSE(window.errors.front().empty());
     EXPECT_EQ(window.exitStatus, StartFailureExitStatus);
-    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "temp"));
     EXPECT_EQ(log.calls.back(), "window.Terminate " + std::to_string(StartFailureExitStatus));
 }
 
@@ -180,14 +185,14 @@ TEST_F(MainFormTest, StopThenPlayReloadsTheMovieFromItsFirstFrame) {
                     "window.SetButtonEnabled FullSize false", "window.SetButtonEnabled Stop false",
                     "control.SetVisible false"));
     ExpectStopped();
-    EXPECT_TRUE(fs::exists(moviePath));
+    EXPECT_TRUE(fs::exists(moviePath()));
 
     log.calls.clear();
     form.btnPlayClick();
     EXPECT_THAT(log.calls,
                 ElementsAreArray(Concat(
-                    {{SetMovieCall(EmptyMovie), SetMovieCall(moviePath), "control.SetVisible true",
-                      "window.EnableDoubleBuffering"},
+                    {{SetMovieCall(EmptyMovie), SetMovieCall(moviePath()),
+                      "control.SetVisible true", "window.EnableDoubleBuffering"},
                      Reshow(),
                      {"window.SetButtonEnabled Stop true", "window.SetButtonEnabled FullSize true",
                       "window.SetButtonEnabled Play false"}})));
@@ -198,27 +203,27 @@ TEST_F(MainFormTest, StopThenPlayReloadsTheMovieFromItsFirstFrame) {
 TEST_F(MainFormTest, PlayRecreatesADeletedTemporaryMovieFromThePlayerFile) {
     StartShown(PlayerFile(movie));
     form.btnStopClick();
-    fs::remove(moviePath);
+    fs::remove(moviePath());
     log.calls.clear();
 
     form.btnPlayClick();
 
     EXPECT_EQ(log.calls.front(), "platform.ProgramPath");
-    EXPECT_EQ(ReadBytes(moviePath), movie);
+    EXPECT_EQ(ReadBytes(moviePath()), movie);
     ExpectPlaying();
 }
 
 TEST_F(MainFormTest, PlayDoesNothingWhenThePlayerFileNoLongerCarriesAMovie) {
     StartShown(PlayerFile(movie));
     form.btnStopClick();
-    fs::remove(moviePath);
+    fs::remove(moviePath());
     WriteBytes(programPath, PlayerFileWithoutMovie());
     log.calls.clear();
 
     form.btnPlayClick();
 
     EXPECT_THAT(log.calls, ElementsAre("platform.ProgramPath"));
-    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_FALSE(fs::exists(moviePath()));
     ExpectStopped();
 }
 
@@ -362,14 +367,14 @@ TEST_F(MainFormTest, FailingStopShowsOneMessageAndStaysPlaying) {
 TEST_F(MainFormTest, FailingReextractionShowsOneMessageAndStaysStopped) {
     StartShown(PlayerFile(movie));
     form.btnStopClick();
-    fs::remove(moviePath);
+    fs::remove(moviePath());
     WriteBytes(programPath, PlayerFileWithDamagedTrailer());
 
     EXPECT_FALSE(DispatchEvent(window, [&] { form.btnPlayClick(); }));
 
     EXPECT_EQ(window.errors.size(), 1u);
     ExpectStopped();
-    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_FALSE(fs::exists(moviePath()));
 }
 
 TEST_F(MainFormTest, AClickRunsTheHandlerOfTheButtonClicked) {
@@ -426,7 +431,7 @@ TEST_F(MainFormTest, EachWindowEventReachesItsHandlerAndAFailureIsShownOnce) {
     EXPECT_FALSE(form.IsFullScreen());
 
     events.destroyed();
-    EXPECT_FALSE(fs::exists(moviePath));
+    EXPECT_FALSE(fs::exists(moviePath()));
     EXPECT_EQ(window.errors.size(), 1u);
 }
 

@@ -7,17 +7,19 @@ test ends. Run one case: e2e.py --player STUB --pack PACK --movie-maker MAKER CA
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2e_harness import (Failure, Screenshot, XServer, check, holds_within,  # noqa: E402
-                         run_twice_at_most, wait_for)
+from e2e_harness import (Screenshot, XServer, check, holds_within, run_twice_at_most,  # noqa: E402
+                         wait_for)
 
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
@@ -117,7 +119,9 @@ class Session:
         return process
 
     def temporary_movie(self, name):
-        return os.path.join(self.runtime, f"Nabrix_{name}.swf")
+        """Where the one running player of that name keeps its movie: in its own folder."""
+        found = glob.glob(os.path.join(self.runtime, "vorlenta-*", f"Nabrix_{name}.swf"))
+        return found[0] if len(found) == 1 else os.path.join(self.runtime, f"Nabrix_{name}.swf")
 
     def window_of(self, caption, deadline=START_DEADLINE):
         def search():
@@ -336,13 +340,16 @@ def case_empty_stage(session):
 
 
 def case_signal_during_message(session):
-    # The header ends before the stage size: start-up stops at a message box.
-    movie = os.path.join(session.folder, "Damaged.swf")
-    with open(movie, "wb") as damaged:
-        damaged.write(b"FWS\x0a\xff\xff\xff\xff")
+    # The header ends before the stage size: start-up stops at a message box. vorlenta-pack
+    # refuses such a movie, so the player file is laid out here.
+    movie = b"FWS\x0a\xff\xff\xff\xff"
+    with open(session.args.player, "rb") as stub_file:
+        stub = stub_file.read()
     player = os.path.join(session.folder, "Damaged")
-    session.run([session.args.pack, "build", "--stub", session.args.player, "--movie", movie,
-                 "--output", player], check=True)
+    with open(player, "wb") as damaged:
+        damaged.write(stub + struct.pack("<I", len(stub) + 4) + b"QZMK" + movie +
+                      struct.pack("<I", len(movie) + 4) + b"QZMK")
+    os.chmod(player, 0o755)
     for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         process = session.start(player)
         session.window_of("Vorlenta")
@@ -392,7 +399,7 @@ def case_engine_stops(session):
     session.run(["xdotool", "windowactivate", "--sync", box])
     session.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
     status = player.wait_for_exit()
-    check(status == 1, f"exit status {status}")
+    check(status == 3, f"exit status {status}")
     check("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
     check(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
@@ -444,6 +451,66 @@ def case_display_lost(session):
     left = [name for name in os.listdir(session.runtime) if name != "pulse"]
     check(not left, f"left behind: {left}")
     check("display" in player.process.stderr.read(), "no word of the lost display on stderr")
+
+
+def case_same_name_players(session):
+    # Two player files named Sample in different folders, one showing its green card two seconds
+    # after the yellow one: were the players to share a temporary movie, both would show it.
+    movies = {}
+    for folder, script_url in (("a", None), ("b", "javascript:void(0)")):
+        os.mkdir(os.path.join(session.folder, folder))
+        movie = os.path.join(session.folder, folder, "Sample.swf")
+        subprocess.run([session.args.movie_maker, movie, "8000", "6000"] +
+                       ([script_url] if script_url else []), check=True)
+        player = os.path.join(session.folder, folder, "Sample")
+        subprocess.run([session.args.pack, "build", "--stub", session.args.player, "--movie",
+                        movie, "--output", player], check=True, capture_output=True)
+        with open(movie, "rb") as content:
+            movies[folder] = content.read()
+
+    class SameNamePlayer(Player):
+        def __init__(self, folder, left):
+            self.session, self.name = session, f"Sample in {folder}"
+            self.process = session.start(os.path.join(session.folder, folder, "Sample"))
+
+            def own_window():
+                found = session.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                     str(self.process.pid), "--name", "^Vorlenta - Sample$"])
+                return found.stdout.split()[0] if found.stdout.split() else None
+            self.window = wait_for(f"the window of {self.name}", own_window, START_DEADLINE)
+            session.run(["xdotool", "windowmove", "--sync", self.window, str(left), "40"],
+                        check=True)
+            wait_for(f"{self.name} in place", lambda: abs(self.client().x - left) < 50)
+
+    plain, scripted = SameNamePlayer("a", 20), SameNamePlayer("b", 700)
+
+    def shows_own_movies(when):
+        scripted.wait_for_movie_colour(GREEN_CARD, f"b's green card {when}", START_DEADLINE)
+        check(close_to(plain.movie_colour(), BACKGROUND),
+               f"a shows {plain.movie_colour()} {when}, not its own blue background")
+
+    shows_own_movies("at start")
+    folders = glob.glob(os.path.join(session.runtime, "vorlenta-*"))
+    copies = []
+    for folder in folders:
+        check(os.listdir(folder) == ["Nabrix_Sample.swf"], f"{folder} holds {os.listdir(folder)}")
+        with open(os.path.join(folder, "Nabrix_Sample.swf"), "rb") as copy:
+            copies.append(copy.read())
+    check(sorted(copies) == sorted(movies.values()),
+           f"{len(folders)} private folders do not hold the two movies")
+
+    for player in (plain, scripted):
+        player.press("stop")
+        player.wait_for_movie_colour(WHITE, f"the backdrop of {player.name} after Stop")
+    for player in (plain, scripted):
+        player.press("play")
+    shows_own_movies("after Stop and Play")
+
+    for player in (plain, scripted):
+        player.process.send_signal(signal.SIGTERM)
+        check(player.wait_for_exit() == 0, f"{player.name} ended with a failure")
+    left = glob.glob(os.path.join(session.runtime, "vorlenta-*"))
+    check(not left, f"left behind: {left}")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items()

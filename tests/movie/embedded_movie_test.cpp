@@ -210,13 +210,5 @@ TEST(TemporaryMoviePathTest, PrefixesAndSuffixesTheBaseName) {
     EXPECT_EQ(TemporaryMoviePath("/tmp/", ""), "/tmp/Nabrix_.swf");
 }
 
-TEST(DeleteTemporaryMovieTest, RemovesTheMovieAndIsSilentWhenItIsGone) {
-    TempDir dir;
-    WriteBytes(dir / "Nabrix_Show.swf", Bytes("FWS"));
-    DeleteTemporaryMovie(dir / "Nabrix_Show.swf");
-    EXPECT_TRUE(dir.Names().empty());
-    DeleteTemporaryMovie(dir / "Nabrix_Show.swf");
-}
-
 }  // namespace
 }  // namespace vorlenta

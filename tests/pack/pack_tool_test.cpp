@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "movie/movie_trailer.hpp"
+#include "movie/stub_marker.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 
@@ -22,6 +23,7 @@ using test::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
+using namespace std::string_view_literals;
 
 struct Outcome {
     int status = -1;
@@ -42,9 +44,10 @@ std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
-const std::vector<std::byte> Stub = Bytes(
-    "\x7f"
-    "ELF a stand-in for the player stub\n");
+// A stand-in for the player stub: what makes it one is the marker it carries.
+const std::vector<std::byte> Stub = Concat({Bytes("\x7f"
+                                                  "ELF a stand-in for the player stub, "),
+                                            StubMarker(), Bytes("\n")});
 
 std::vector<std::byte> PlayerFile(std::span<const std::byte> stub,
                                   std::span<const std::byte> movie) {
@@ -69,6 +72,22 @@ protected:
         brokenMovie[8] = std::byte{0x12};
         WriteBytes(dir / "broken.swf", brokenMovie);
         WriteBytes(dir / "broken-player", PlayerFile(Stub, brokenMovie));
+        // The player shows these as an empty stage, or not at all: no player file is made of them.
+        WriteBytes(dir / "short.swf", Bytes("FWS"));
+        WriteBytes(dir / "no-length.swf", Bytes("CWS\x0a\x20\0\0"sv));
+        WriteBytes(dir / "no-stage.swf", Bytes("FWS\x0a\x20\0\0\0\x78\0\x05"sv));
+        WriteBytes(dir / "passwd", Bytes("root:x:0:0:root:/root:/bin/bash\n"));
+        WriteBytes(dir / "program", Bytes("\x7f"
+                                          "ELF a program, but no player stub\n"));
+        // Half of the marker at the end of the first megabyte the search reads, half after it.
+        const std::vector<std::byte> marker = StubMarker();
+        auto straddling = std::vector<std::byte>((1 << 20) - marker.size() / 2, std::byte{0});
+        straddling.insert(straddling.end(), marker.begin(), marker.end());
+        WriteBytes(dir / "straddling-stub", straddling);
+        // A player file whose movie alone holds the marker: the stub before it does not.
+        WriteBytes(dir / "marker-in-movie", PlayerFile(Bytes("\x7f"
+                                                             "ELF no stub"),
+                                                       Concat({movie, StubMarker()})));
         inputs = dir.Names();
     }
 
@@ -175,6 +194,46 @@ TEST_F(PackToolTest, AnswersEachUseWithItsStatusOutputAndOneLineOfError) {
          "",
          "stub is not an SWF movie",
          {}},
+        {{"build", "--stub", "stub", "--movie", "short.swf", "--output", "out"},
+         2,
+         "",
+         "the movie's header is damaged: short.swf ends inside its first 8 bytes",
+         {}},
+        {{"build", "--stub", "stub", "--movie", "no-length.swf", "--output", "out"},
+         2,
+         "",
+         "the movie's header is damaged: no-length.swf ends inside its first 8 bytes",
+         {}},
+        {{"build", "--stub", "stub", "--movie", "no-stage.swf", "--output", "out"},
+         2,
+         "",
+         "the movie's header is damaged: no-stage.swf ends before the stage size",
+         {}},
+        {{"build", "--stub", "passwd", "--movie", "movie.swf", "--output", "out"},
+         2,
+         "",
+         "passwd is not a Vorlenta player stub",
+         {}},
+        {{"build", "--stub", "program", "--movie", "movie.swf", "--output", "out"},
+         2,
+         "",
+         "program is not a Vorlenta player stub",
+         {}},
+        {{"build", "--stub", VORLENTA_PACK, "--movie", "movie.swf", "--output", "out"},
+         2,
+         "",
+         "vorlenta-pack is not a Vorlenta player stub",
+         {}},
+        {{"build", "--stub", "marker-in-movie", "--movie", "movie.swf", "--output", "out"},
+         2,
+         "",
+         "marker-in-movie is not a Vorlenta player stub",
+         {}},
+        {{"build", "--stub", "straddling-stub", "--movie", "movie.swf", "--output", "out"},
+         0,
+         "",
+         "",
+         {"out"}},
         {{"build", "--stub", "missing", "--movie", "movie.swf", "--output", "out"},
          2,
          "",

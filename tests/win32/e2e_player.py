@@ -9,6 +9,7 @@ wine64; where this host cannot execute the 32-bit loader, the run reports itself
 """
 
 import argparse
+import glob
 import os
 import pwd
 import re
@@ -254,8 +255,24 @@ class Scenarios:
         self.holiday = os.path.join(work, "Holiday.exe")
         subprocess.run([pack_tool, "build", "--stub", stub, "--movie", movie_path, "--output",
                         self.holiday], check=True, stdout=subprocess.DEVNULL)
-        self.temporary_movie = os.path.join(session.temp_folder, "Nabrix_Holiday.swf")
-        self.windows_temporary_movie = session.windows_temp_folder + "Nabrix_Holiday.swf"
+
+    def temporary_movie_of(self, name):
+        """The temporary movie of the one running player called `name`, in the folder of its
+        own, as a path here and as Windows names it; the path it would have without that folder
+        (and None) when there is not exactly one."""
+        found = glob.glob(os.path.join(self.session.temp_folder, "vorlenta-*", f"Nabrix_{name}.swf"))
+        if len(found) != 1:
+            return os.path.join(self.session.temp_folder, f"Nabrix_{name}.swf"), None
+        folder = os.path.basename(os.path.dirname(found[0]))
+        return found[0], f"{self.session.windows_temp_folder}{folder}\\Nabrix_{name}.swf"
+
+    @property
+    def temporary_movie(self):
+        return self.temporary_movie_of("Holiday")[0]
+
+    @property
+    def windows_temporary_movie(self):
+        return self.temporary_movie_of("Holiday")[1]
 
     def control_not_installed(self):
         player = Player(self.session, self.holiday, "not-installed")
@@ -263,7 +280,7 @@ class Scenarios:
         check(not self.session.windows_named("Vorlenta.*"), "the player window was shown")
         self.session.key(box, "Return")
         status = player.wait_exit()
-        check(status != 0, "the player ended with status 0 although it could not play")
+        check(status == 3, f"the player that could not play ended with status {status}, not 3")
         check(not os.path.exists(self.temporary_movie), "the temporary movie was left behind")
 
     def stub_without_movie(self):
@@ -296,7 +313,7 @@ class Scenarios:
         wanted = (int(predicted.group(1)), int(predicted.group(2)))
         wait_for(f"the client area {wanted}", lambda: self.session.geometry(window)[2:] == wanted)
         with open(self.sample, "rb") as movie, open(
-                os.path.join(self.session.temp_folder, "Nabrix_Sample.swf"), "rb") as copy:
+                self.temporary_movie_of("Sample")[0], "rb") as copy:
             check(copy.read() == movie.read(), "the temporary movie differs from the sample")
         self.wait_settled(player, window)
         self.session.key(window, "alt+F4")
@@ -315,8 +332,9 @@ class Scenarios:
         player = Player(self.session, program, "wide-name")
         window = wait_for(f"the window Vorlenta - {name}",
                           lambda: self.session.windows_named(f"Vorlenta - {name}"))[0]
-        temporary_movie = os.path.join(self.session.temp_folder, f"Nabrix_{name}.swf")
-        windows_movie = self.session.windows_temp_folder + f"Nabrix_{name}.swf"
+        temporary_movie, windows_movie = wait_for(
+            "the temporary movie", lambda: self.temporary_movie_of(name)[1] and
+            self.temporary_movie_of(name))
         player.wait_log("the movie handed to the control",
                         lambda log: f'put Movie#102 = "{windows_movie}"' in log)
         with open(temporary_movie, "rb") as copy:
@@ -355,6 +373,7 @@ class Scenarios:
         player = Player(self.session, self.holiday, "few-names", unknown=unknown)
         window = wait_for("the window Vorlenta - Holiday",
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        wait_for("the temporary movie", lambda: self.windows_temporary_movie)
         player.wait_log("the movie handed to the control",
                         lambda log: f'put Movie#102 = "{self.windows_temporary_movie}"' in log)
         check(not any(line.startswith("put ") and not line.startswith("put Movie")
@@ -375,6 +394,35 @@ class Scenarios:
         player.wait_exit()
         check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the session")
         check_let_go(player)
+
+    def leftovers_of_copies_that_no_longer_run(self):
+        """A start clears the folder a crashed copy left, and never a running copy's."""
+        dead = os.path.join(self.session.temp_folder, "vorlenta-00000000000000aa")
+        os.makedirs(dead)
+        for name in ("running.lock", "Nabrix_Holiday.swf"):
+            with open(os.path.join(dead, name), "wb") as leftover:
+                leftover.write(b"left by a crash")
+        first = Player(self.session, self.holiday, "leftovers-first")
+        wait_for("the first window", lambda: self.session.windows_named("Vorlenta - Holiday"))
+        check(not os.path.exists(dead), "the crashed copy's folder is still there")
+        live_movie = wait_for("the first copy's movie", lambda: self.temporary_movie_of(
+            "Holiday")[1] and self.temporary_movie_of("Holiday")[0])
+        second = Player(self.session, self.holiday, "leftovers-second")
+        windows = wait_for("the second window", lambda: len(
+            self.session.windows_named("Vorlenta - Holiday")) == 2 and
+            self.session.windows_named("Vorlenta - Holiday"))
+        folders = wait_for("the second copy's folder", lambda: len(glob.glob(os.path.join(
+            self.session.temp_folder, "vorlenta-*", "Nabrix_Holiday.swf"))) == 2)
+        check(folders, "two running copies do not have a folder each")
+        with open(live_movie, "rb") as copy:
+            check(copy.read() == self.movie, "the running copy's movie was touched")
+        for window in windows:
+            self.wait_settled(first, window)
+            self.session.key(window, "alt+F4")
+        for player in (first, second):
+            check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        left = glob.glob(os.path.join(self.session.temp_folder, "vorlenta-*"))
+        check(not left, f"left behind: {left}")
 
     def button_states(self, window):
         """Which buttons show an enabled (orange) picture."""
@@ -465,6 +513,7 @@ class Scenarios:
     def start_up(self, player):
         window = wait_for("the window Vorlenta - Holiday",
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        wait_for("the temporary movie", lambda: self.windows_temporary_movie)
         movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
         player.wait_log("the movie handed to the control", lambda log: movie_line in log)
         self.wait_settled(player, window)
@@ -522,11 +571,12 @@ class Scenarios:
         time.sleep(0.5)
         check(len(player.log()) == before, "the disabled Stop button reacted to a click")
 
-        os.remove(self.temporary_movie)
+        temporary_movie = self.temporary_movie
         movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
+        os.remove(temporary_movie)
         self.press(window, "play", player, lambda log, start: lines_after(
             log, start, ['put Movie#102 = "temp.swf"', movie_line, "window shown", "focus"]))
-        with open(self.temporary_movie, "rb") as copy:
+        with open(temporary_movie, "rb") as copy:
             check(copy.read() == self.movie, "Play did not recreate the temporary movie")
         self.wait_content(window, BLUE, "the control to show again after Play")
         self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
@@ -617,6 +667,7 @@ def run_scenarios(arguments, pack_tool, sample):
             ("a control that fails to stop", scenarios.failing_stop),
             ("a control without the initial settings", scenarios.control_without_the_settings),
             ("logging off with the window open", scenarios.logging_off),
+            ("leftovers of copies that no longer run", scenarios.leftovers_of_copies_that_no_longer_run),
         ]
         for name, step in steps:
             step_started = time.monotonic()

@@ -10,6 +10,7 @@
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/replacement_file.hpp"
+#include "movie/stub_marker.hpp"
 #include "movie/swf_header.hpp"
 #include "movie/swf_signature.hpp"
 #include "movie/window_fit.hpp"
@@ -31,6 +32,33 @@ void CheckSignature(InputFile& movie) {
     if (ReadSignature(read) == Signature::NotSwf) {
         ThrowProblem(movie.Path(), "is not an SWF movie (its signature is not FWS, CWS or ZWS)");
     }
+}
+
+// A movie the player reads in full: the packer does not make a player file of a file that the
+// player would take for an empty stage.
+void CheckMovie(InputFile& movie) {
+    CheckSignature(movie);
+    ParseCompleteMovieHeader(movie.Range(0, movie.Size()), DisplayPath(movie.Path()));
+}
+
+// Whether the first `size` bytes of the stub hold the marker that every player stub carries.
+bool CarriesStubMarker(InputFile& stub, std::uint64_t size) {
+    const std::vector<std::byte> marker = StubMarker();
+    // Each piece starts with the end of the one before, so that no marker is cut in two.
+    constexpr std::size_t PieceSize = 1 << 20;
+    std::vector<std::byte> piece(PieceSize + marker.size());
+    std::size_t kept = 0;
+    for (std::uint64_t offset = 0; offset < size;) {
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize, size - offset));
+        stub.ReadAt(offset, std::span(piece).subspan(kept, length));
+        const auto end = piece.begin() + static_cast<std::ptrdiff_t>(kept + length);
+        if (std::search(piece.begin(), end, marker.begin(), marker.end()) != end) return true;
+        kept = std::min(kept + length, marker.size() - 1);
+        std::copy(end - static_cast<std::ptrdiff_t>(kept), end, piece.begin());
+        offset += length;
+    }
+    return false;
 }
 
 // The size of the stub proper: all of the file, or what comes before the movie it carries.
@@ -75,11 +103,15 @@ void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesyste
                      const std::filesystem::path& outputPath) {
     const std::filesystem::path outputFile = OutputFile(outputPath);
     InputFile movie(moviePath);
-    CheckSignature(movie);
+    CheckMovie(movie);
     if (movie.Size() > LargestPart) ThrowProblem(moviePath, "is too large for a player file");
     InputFile stub(stubPath);
     const std::uint64_t stubSize = StubSize(stub);
     if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
+    if (!CarriesStubMarker(stub, stubSize)) {
+        ThrowProblem(stubPath,
+                     "is not a Vorlenta player stub (it does not carry the stubs' marker)");
+    }
 
     ReplacementFile output(outputFile, FileAccess::Executable);
     output.CopyFrom(stub, 0, stubSize);

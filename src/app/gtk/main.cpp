@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "app/exit_status.hpp"
 #include "app/gtk/display_loss.hpp"
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
 #include "app/main_form.hpp"
+#include "app/player_stub_marker.hpp"
 #include "flash/ruffle/webkitgtk/ruffle_loader.hpp"
 
 // The generated header of the embedded files declares plain C functions.
@@ -22,7 +24,7 @@ extern "C" {
 
 namespace {
 
-// The status for failures of the toolkit and the web engine, apart from the controller's own.
+// The status for failures of the toolkit, apart from the controller's own.
 constexpr int ToolkitFailureStatus = 1;
 
 gboolean CloseOnSignal(gpointer window) {
@@ -38,7 +40,7 @@ void EndOnEngineFailure(vorlenta::GtkMainWindow* window, const std::string& mess
         return;
     }
     window->ShowError(message);
-    window->Terminate(ToolkitFailureStatus);
+    window->Terminate(vorlenta::StartFailureExitStatus);
     window->Close();
 }
 
@@ -80,6 +82,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vorlenta::KeepPlayerStubMarker();
     if (!gtk_init_check(&argc, &argv)) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr,

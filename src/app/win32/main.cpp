@@ -7,6 +7,7 @@
 
 #include "app/event_dispatch.hpp"
 #include "app/main_form.hpp"
+#include "app/player_stub_marker.hpp"
 #include "app/win32/message_loop.hpp"
 #include "app/win32/wide_text.hpp"
 #include "app/win32/win32_main_window.hpp"
@@ -49,8 +50,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     });
 
     if (!form.Start()) {
-        // Start-up has cleaned up after itself; a copy of the movie that another running player
-        // of the same name uses is not this window's to delete.
+        // Start-up has cleaned up after itself: nothing is left for the window's handlers.
         window.SetEvents({});
         // The control goes while the window it lives in still exists.
         if (activeX) activeX->Close();
@@ -66,6 +66,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    KeepPlayerStubMarker();
     if (FAILED(OleInitialize(nullptr))) {
         MessageBoxW(nullptr, L"The program cannot start COM, which it needs to play the movie.",
                     L"Vorlenta", MB_OK | MB_ICONERROR);

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "flash/ruffle/webkitgtk/engine_load_error.hpp"
+
 namespace vorlenta {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr const char* ModuleResource = "/vorlenta/engine/libvorlenta_ruffle_engi
 constexpr const char* EntryPoint = "vorlenta_start_ruffle_engine";
 
 [[noreturn]] void CannotLoad(const std::string& why) {
-    throw std::runtime_error("The player's movie engine cannot be loaded: " + why);
+    throw std::runtime_error(EngineLoadError(why));
 }
 
 // The module is loaded from memory, through an anonymous file: nothing is written to disk.

@@ -1,0 +1,198 @@
+// Players that share one temporary folder, with each other and with whatever others put there.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/main_form.hpp"
+#include "call_log.hpp"
+#include "fake_main_window.hpp"
+#include "fake_platform.hpp"
+#include "fake_playback_control.hpp"
+#include "movie/private_folder.hpp"
+#include "player_file.hpp"
+#include "support/swf_writer.hpp"
+#include "support/test_files.hpp"
+
+namespace vorlenta::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+
+// Two users of the machine besides the test's own: the one who runs the player, and the one who
+// planted a file before.
+constexpr uid_t PlayingUser = 65533;
+constexpr uid_t PlantingUser = 65534;
+
+// One running player file: its own window, control and platform, as one process has them.
+struct Copy {
+    Copy(const fs::path& programPath, const fs::path& temporaryFolder)
+        : platform(log, programPath, temporaryFolder) {}
+
+    CallLog log;
+    FakeMainWindow window{log};
+    FakePlaybackControl control{log};
+    FakePlatform platform;
+    TMainForm form{window, control, platform};
+};
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path WriteProgram(const fs::path& folder, const std::vector<std::byte>& playerFile) {
+    fs::create_directories(folder);
+    WriteBytes(folder / "Holiday", playerFile);
+    return folder / "Holiday";
+}
+
+TEST(SharedTemporaryFolderTest, CopiesOfTheSameNameEachKeepTheirOwnMovie) {
+    TempDir scratch;
+    const fs::path temporary = scratch / "temp";
+    fs::create_directory(temporary);
+    const auto movieA = MinimalMovie({0, 16000, 0, 12000}, Compression::Zlib);
+    const auto movieB = MinimalMovie({0, 8000, 0, 6000}, Compression::None);
+    Copy a(WriteProgram(scratch / "a", PlayerFile(movieA)), temporary);
+    auto b = std::make_unique<Copy>(WriteProgram(scratch / "b", PlayerFile(movieB)), temporary);
+    ASSERT_TRUE(a.form.Start());
+    ASSERT_TRUE(b->form.Start());
+
+    EXPECT_NE(a.form.MoviePath().parent_path(), b->form.MoviePath().parent_path());
+    EXPECT_EQ(a.form.MoviePath().filename(), b->form.MoviePath().filename());
+    EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
+    EXPECT_EQ(ReadBytes(b->form.MoviePath()), movieB);
+
+    // Play makes the movie again where it was, from its own player file.
+    a.form.btnStopClick();
+    b->form.btnStopClick();
+    fs::remove(a.form.MoviePath());
+    a.form.btnPlayClick();
+    b->form.btnPlayClick();
+    EXPECT_EQ(a.control.movie, a.form.MoviePath());
+    EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
+    EXPECT_EQ(ReadBytes(b->form.MoviePath()), movieB);
+
+    // A copy of the same name whose start fails, and one that ends, take only their own.
+    Copy failing(WriteProgram(scratch / "c", PlayerFile(DamagedCompressedMovie())), temporary);
+    EXPECT_FALSE(failing.form.Start());
+    const fs::path folderB = b->form.MoviePath().parent_path();
+    b->form.FormDestroy();
+    b.reset();
+    EXPECT_FALSE(fs::exists(folderB));
+    EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
+    EXPECT_THAT(Names(temporary), ElementsAre(a.form.MoviePath().parent_path().filename()));
+}
+
+struct Plant {
+    const char* name;
+    // Puts something into the shared folder; false when the test cannot make it here.
+    std::function<bool(const fs::path& shared, const fs::path& victim)> make;
+};
+void PrintTo(const Plant& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PlantedFileTest : public testing::TestWithParam<Plant> {};
+
+// Runs `player` in a child process, as another user when the test may switch to one, and
+// returns its exit status.
+int RunAsPlayingUser(const std::function<int()>& player) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(PlayingUser) != 0 || ::setuid(PlayingUser) != 0)) {
+            ::_exit(90);
+        }
+        ::_exit(player());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(PlantedFileTest, NeitherBlocksNorRedirectsThePlayer) {
+    TempDir scratch;
+    // Like /tmp: anyone may create, only the owner may replace or remove.
+    const fs::path shared = scratch / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path victim = scratch / "victim";
+    fs::create_directory(victim);
+    WriteBytes(victim / "Nabrix_Holiday.swf", Bytes("someone's own file"));
+    // The player's user's own files, which a link could make it overwrite.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(victim.c_str(), PlayingUser, PlayingUser), 0);
+        ASSERT_EQ(::chown((victim / "Nabrix_Holiday.swf").c_str(), PlayingUser, PlayingUser), 0);
+    }
+    if (!GetParam().make(shared, victim)) GTEST_SKIP() << "needs root to plant another's file";
+    const std::vector<std::string> planted = Names(shared);
+    const auto movie = MinimalMovie({0, 16000, 0, 12000}, Compression::Zlib);
+    const fs::path program = WriteProgram(scratch / "shows", PlayerFile(movie));
+
+    const int status = RunAsPlayingUser([&] {
+        Copy copy(program, shared);
+        if (!copy.form.Start()) return 1;
+        const fs::path moviePath = copy.form.MoviePath();
+        if (moviePath.parent_path().parent_path() != shared) return 2;
+        if (ReadBytes(moviePath) != movie) return 3;
+        copy.form.FormDestroy();
+        return fs::exists(moviePath.parent_path()) ? 4 : 0;
+    });
+
+    EXPECT_EQ(status, 0) << "1: start failed, 2: movie outside its folder, 3: wrong movie, "
+                            "4: folder left";
+    EXPECT_EQ(Names(shared), planted);
+    EXPECT_EQ(ReadBytes(victim / "Nabrix_Holiday.swf"), Bytes("someone's own file"));
+    EXPECT_THAT(Names(victim), ElementsAre("Nabrix_Holiday.swf"));
+}
+
+bool PlantOthersFile(const fs::path& path) {
+    WriteBytes(path, Bytes("FWS planted by another user"));
+    return ::geteuid() == 0 && ::chown(path.c_str(), PlantingUser, PlantingUser) == 0 &&
+           ::chmod(path.c_str(), 0600) == 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedFileTest,
+    testing::Values(Plant{"AnotherUsersMovieOfTheSameName",
+                          [](const fs::path& shared, const fs::path&) {
+                              return PlantOthersFile(shared / "Nabrix_Holiday.swf");
+                          }},
+                    Plant{"AnotherUsersPartialFileOfTheSameName",
+                          [](const fs::path& shared, const fs::path&) {
+                              return PlantOthersFile(shared / ".Nabrix_Holiday.swf.part");
+                          }},
+                    Plant{"ALinkOfTheSameNameToSomeonesFile",
+                          [](const fs::path& shared, const fs::path& victim) {
+                              fs::create_symlink(victim / "Nabrix_Holiday.swf",
+                                                 shared / "Nabrix_Holiday.swf");
+                              return true;
+                          }},
+                    Plant{"ALinkUnderAFolderNameOfOursToSomeonesFolder",
+                          [](const fs::path& shared, const fs::path& victim) {
+                              fs::create_directory_symlink(victim,
+                                                           shared / "vorlenta-0123456789abcdef");
+                              return true;
+                          }},
+                    Plant{"AnotherUsersFolderUnderAFolderNameOfOurs",
+                          [](const fs::path& shared, const fs::path&) {
+                              const fs::path folder = shared / "vorlenta-0123456789abcdef";
+                              fs::create_directory(folder);
+                              return PlantOthersFile(folder / "Nabrix_Holiday.swf") &&
+                                     ::chown(folder.c_str(), PlantingUser, PlantingUser) == 0;
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorlenta::test
