@@ -328,15 +328,33 @@ def case_oversize_stage(session):
 
 
 def case_empty_stage(session):
-    # A 0 x 0 stage asks for a client area of 0 x 35: the window's least width, and its least
-    # outer height of 240 with the frame counted in.
+    # A 0 x 0 stage asks for a client area of 0 x 35: the narrowest window the window manager
+    # allows, narrower than the bar, and the least outer height of 240 with the frame counted in.
     player = Player(session, "Empty", width_twips=0, height_twips=0)
 
     def smallest():
         client = player.client()
         sides = frame_extents(session, player.window)
-        return sides and (client.width, client.height + sides[2] + sides[3]) == (300, 240)
-    wait_for("a window 300 wide and 240 high outside", smallest)
+        return sides and client.width < 300 and client.height + sides[2] + sides[3] == 240
+    wait_for("a window narrower than the bar and 240 high outside", smallest)
+
+
+def case_small_stage(session):
+    # A 100 x 100 stage gets a client area 100 wide, the bar cut off on the right, and the movie
+    # shows at its authored size although the least height makes its area taller than the stage.
+    player = Player(session, "Small", width_twips=2000, height_twips=2000,
+                    script_url="javascript:void(0)")
+    wait_for("a client area 100 wide", lambda: player.client().width == 100)
+    player.wait_for_movie_colour(GREEN_CARD, "the movie's green card", START_DEADLINE)
+    c = player.client()
+    shot = session.screenshot()
+    movie_height = c.height - BAR_HEIGHT
+    rows = [y for y in range(movie_height)
+            if close_to(shot.pixel(c.x + 50, c.y + y), GREEN_CARD)]
+    columns = [x for x in range(c.width)
+               if close_to(shot.pixel(c.x + x, c.y + rows[len(rows) // 2]), GREEN_CARD)]
+    check(98 <= len(rows) <= 102 and 98 <= len(columns) <= 102,
+          f"the stage shows {len(columns)} x {len(rows)} pixels, not 100 x 100")
 
 
 def case_signal_during_message(session):

@@ -144,10 +144,11 @@ void GtkMainWindow::SetClientSize(ClientSize size) {
 }
 
 // The minimum height is the outer one, frame included; GTK's limit is on the client area, so it
-// follows the frame once that is known.
+// follows the frame once that is known. The width has no minimum of ours: a stage narrower than
+// the bar gets a client area of its own width, and the bar is cut off on the right.
 void GtkMainWindow::ApplyMinimumSize() {
     GdkGeometry minimum{};
-    minimum.min_width = ControlBarLayout::MinWidth;
+    minimum.min_width = 1;
     minimum.min_height = std::max(FormDesign::MinOuterHeight - frameHeight_, 1);
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
 }
@@ -249,7 +250,9 @@ void GtkMainWindow::SetBarHeight(int height) {
         gtk_widget_hide(bar_);
         return;
     }
-    gtk_widget_set_size_request(bar_, ControlBarLayout::MinWidth, height);
+    // No width asked: the bar is as wide as the window, and the buttons are placed as in a bar of
+    // at least its minimum width, whatever of it the window shows.
+    gtk_widget_set_size_request(bar_, -1, height);
     gtk_widget_show(bar_);
 }
 
