@@ -636,6 +636,15 @@ class Scenarios:
         check_let_go(player)
 
 
+def windows_left_by_failing_constructors(session, program):
+    try:
+        result = subprocess.run([session.loader, program], env=session.env, capture_output=True,
+                                text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{program} did not finish in 60 s") from None
+    check(result.returncode == 0, f"{program}: {result.stdout.strip() or result.stderr.strip()}")
+
+
 def host_runs(loader):
     """None when this host can start `loader`, else why not: some kernels cannot execute 32-bit
     programs at all, whatever is installed."""
@@ -667,6 +676,8 @@ def run_scenarios(arguments, pack_tool, sample):
             ("a control that fails to stop", scenarios.failing_stop),
             ("a control without the initial settings", scenarios.control_without_the_settings),
             ("logging off with the window open", scenarios.logging_off),
+            ("constructors that fail leave no window", lambda: windows_left_by_failing_constructors(
+                session, arguments.window_cleanup_test)),
             ("leftovers of copies that no longer run", scenarios.leftovers_of_copies_that_no_longer_run),
         ]
         for name, step in steps:
@@ -696,6 +707,8 @@ def main():
                         help="the stub's architecture: 32 or 64 bits")
     parser.add_argument("--stub", required=True)
     parser.add_argument("--fake-control", required=True)
+    parser.add_argument("--window-cleanup-test", required=True,
+                        help="the program whose windows' constructors fail part way")
     parser.add_argument("--host-build", required=True, help="the native build with vorlenta-pack")
     arguments = parser.parse_args()
 

@@ -3,7 +3,10 @@
 namespace vorlenta {
 
 WindowObject::~WindowObject() {
-    if (IsWindow(window_)) Disown();
+    if (IsWindow(window_)) {
+        Disown();
+        DestroyWindow(window_);
+    }
 }
 
 HWND WindowObject::Create(DWORD extendedStyle, const wchar_t* className, const wchar_t* title,

@@ -15,7 +15,9 @@ public:
 
 protected:
     WindowObject() = default;
-    // No message of a window that outlives its object reaches the object any more.
+    // The object owns its window: one still there goes with it, after its messages have been
+    // turned away from the object. A derived constructor that throws after Create so leaves no
+    // window behind.
     ~WindowObject();
 
     // CreateWindowExW for a window of ours; its messages reach OnMessage from WM_NCCREATE on,
