@@ -43,15 +43,6 @@ struct Copy {
     TMainForm form{window, control, platform};
 };
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 fs::path WriteProgram(const fs::path& folder, const std::vector<std::byte>& playerFile) {
     fs::create_directories(folder);
     WriteBytes(folder / "Holiday", playerFile);
@@ -92,7 +83,7 @@ TEST(SharedTemporaryFolderTest, CopiesOfTheSameNameEachKeepTheirOwnMovie) {
     b.reset();
     EXPECT_FALSE(fs::exists(folderB));
     EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
-    EXPECT_THAT(Names(temporary), ElementsAre(a.form.MoviePath().parent_path().filename()));
+    EXPECT_THAT(NamesIn(temporary), ElementsAre(a.form.MoviePath().parent_path().filename()));
 }
 
 struct Plant {
@@ -136,7 +127,7 @@ TEST_P(PlantedFileTest, NeitherBlocksNorRedirectsThePlayer) {
         ASSERT_EQ(::chown((victim / "Nabrix_Holiday.swf").c_str(), PlayingUser, PlayingUser), 0);
     }
     if (!GetParam().make(shared, victim)) GTEST_SKIP() << "needs root to plant another's file";
-    const std::vector<std::string> planted = Names(shared);
+    const std::vector<std::string> planted = NamesIn(shared);
     const auto movie = MinimalMovie({0, 16000, 0, 12000}, Compression::Zlib);
     const fs::path program = WriteProgram(scratch / "shows", PlayerFile(movie));
 
@@ -152,9 +143,9 @@ TEST_P(PlantedFileTest, NeitherBlocksNorRedirectsThePlayer) {
 
     EXPECT_EQ(status, 0) << "1: start failed, 2: movie outside its folder, 3: wrong movie, "
                             "4: folder left";
-    EXPECT_EQ(Names(shared), planted);
+    EXPECT_EQ(NamesIn(shared), planted);
     EXPECT_EQ(ReadBytes(victim / "Nabrix_Holiday.swf"), Bytes("someone's own file"));
-    EXPECT_THAT(Names(victim), ElementsAre("Nabrix_Holiday.swf"));
+    EXPECT_THAT(NamesIn(victim), ElementsAre("Nabrix_Holiday.swf"));
 }
 
 bool PlantOthersFile(const fs::path& path) {

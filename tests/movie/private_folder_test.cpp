@@ -77,15 +77,6 @@ private:
     fs::path folder_;
 };
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(PrivateFolderTest, IsAFreshOwnerOnlyFolderOfItsOwnThatGoesWithEverythingInIt) {
     TempDir temporary;
     WriteBytes(temporary / "victim", Bytes("not the player's"));
@@ -109,7 +100,7 @@ TEST(PrivateFolderTest, IsAFreshOwnerOnlyFolderOfItsOwnThatGoesWithEverythingInI
     fs::create_directory_symlink(temporary.path(), first->Path() / "link-to-a-folder");
     first.reset();
 
-    EXPECT_THAT(Names(temporary.path()),
+    EXPECT_THAT(test::NamesIn(temporary.path()),
                 UnorderedElementsAre("victim", second.Path().filename().string()));
     EXPECT_EQ(ReadBytes(temporary / "victim"), Bytes("not the player's"));
 }
@@ -159,12 +150,12 @@ TEST(ClearLeftoverFoldersTest, ClearsOnlyTheFoldersOfCopiesThatNoLongerRun) {
     expected.push_back(own.Path().filename().string());
     expected.push_back(running.Folder().filename().string());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(temporary.path()), expected);
+    EXPECT_EQ(test::NamesIn(temporary.path()), expected);
     EXPECT_EQ(ReadBytes(own.Path() / "Nabrix_Holiday.swf"), Bytes("FWS this copy's"));
     EXPECT_EQ(ReadBytes(running.Folder() / "Nabrix_Holiday.swf"), Bytes("FWS the other copy's"));
-    EXPECT_THAT(Names(target), ElementsAre("keep"));
+    EXPECT_THAT(test::NamesIn(target), ElementsAre("keep"));
     if (::geteuid() == 0) {
-        EXPECT_THAT(Names(temporary / "vorlenta-00000000000000cc"), ElementsAre("theirs"));
+        EXPECT_THAT(test::NamesIn(temporary / "vorlenta-00000000000000cc"), ElementsAre("theirs"));
     }
 }
 
@@ -178,7 +169,7 @@ TEST(ClearLeftoverFoldersTest, LetsTheFolderOfACopyThatHasEndedGoOnceItsLockIsFr
         ASSERT_TRUE(fs::exists(folder / "Nabrix_Holiday.swf"));
     }
     ClearLeftoverFolders(temporary.path());
-    EXPECT_TRUE(Names(temporary.path()).empty());
+    EXPECT_TRUE(test::NamesIn(temporary.path()).empty());
 }
 
 }  // namespace

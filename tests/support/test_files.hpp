@@ -31,4 +31,7 @@ private:
     std::filesystem::path path_;
 };
 
+// The names in `folder`, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
+
 }  // namespace vorlenta::test

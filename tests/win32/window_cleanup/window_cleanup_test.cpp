@@ -11,27 +11,22 @@
 
 namespace {
 
+// An enumeration callback: the 32-bit API calls it with the stdcall convention, which a lambda
+// cannot have.
+BOOL CALLBACK CountWindow(HWND, LPARAM counted) {
+    ++*reinterpret_cast<int*>(counted);
+    return TRUE;
+}
+
 int WindowsOfThisThread() {
     int count = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND, LPARAM counted) -> BOOL {
-            ++*reinterpret_cast<int*>(counted);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
 int ChildWindowsOf(HWND parent) {
     int count = 0;
-    EnumChildWindows(
-        parent,
-        [](HWND, LPARAM counted) -> BOOL {
-            ++*reinterpret_cast<int*>(counted);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumChildWindows(parent, &CountWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
