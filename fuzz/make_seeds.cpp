@@ -1,9 +1,10 @@
-// Writes the fuzzers' seeds: movies of every kind, alone and appended to a stub, and trailers
-// at the edges of their sound range.
+// Writes the fuzzers' seeds: movies of every kind, alone and appended to a stub, trailers at the
+// edges of their sound range, and player files signed after packing.
 #include <iostream>
 #include <string>
 
 #include "movie/movie_trailer.hpp"
+#include "support/pe_fixture.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 
@@ -11,8 +12,8 @@ using namespace vorlenta;
 
 namespace {
 
-std::vector<std::byte> PlayerFile(std::span<const std::byte> movie) {
-    const auto stub = test::Bytes("a stub");
+std::vector<std::byte> PlayerFile(std::span<const std::byte> movie,
+                                  const std::vector<std::byte>& stub = test::Bytes("a stub")) {
     return test::Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())), movie,
                          MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
 }
@@ -41,5 +42,14 @@ int main(int argc, char** argv) {
     }
     test::WriteBytes(folder / "smallest-player.bin", PlayerFile(test::Bytes("F")));
     test::WriteBytes(folder / "marker-only.bin", test::Bytes("QZMK"));
+    const auto movie = test::MinimalMovie(rects[0], test::Compression::Zlib);
+    for (const auto kind : {test::PeKind::Pe32, test::PeKind::Pe32Plus}) {
+        const std::string name = kind == test::PeKind::Pe32 ? "pe32" : "pe32plus";
+        // Each a different length, so that different padding aligns the table.
+        const auto stub = test::PeFile(kind, test::Bytes(name));
+        test::WriteBytes(folder / ("signed-player-" + name + ".bin"),
+                         test::Signed(kind, PlayerFile(movie, stub)));
+        test::WriteBytes(folder / ("signed-stub-" + name + ".bin"), test::Signed(kind, stub));
+    }
     return 0;
 }

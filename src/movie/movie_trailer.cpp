@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "movie/certificate_table.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 
@@ -49,10 +50,9 @@ bool IsMarker(std::span<const std::byte> bytes) {
 
 }  // namespace
 
-std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail,
-                                                 std::uint64_t fileSize,
+std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail, std::uint64_t end,
                                                  std::string_view fileName) {
-    const std::size_t available = std::min<std::uint64_t>({tail.size(), fileSize, 8});
+    const std::size_t available = std::min<std::uint64_t>({tail.size(), end, 8});
     tail = tail.last(available);
     if (tail.size() < MovieMarker.size() || !IsMarker(tail.last(MovieMarker.size()))) {
         return std::nullopt;
@@ -63,20 +63,26 @@ std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail
     const std::uint32_t blockLength = ReadLittleEndian32(tail.first(4));
     // The block is the leading marker and at least one byte of movie, and cannot start before
     // the file does.
-    if (blockLength < 5 || blockLength > fileSize - MovieTrailerSize) {
+    if (blockLength < 5 || blockLength > end - MovieTrailerSize) {
         ThrowDamaged(fileName, "its length field (" + std::to_string(blockLength) +
-                                   ") does not fit a file of " + std::to_string(fileSize) +
-                                   " bytes");
+                                   ") does not fit a file of " + std::to_string(end) + " bytes");
     }
     const std::uint64_t length = blockLength - 4;
-    return MovieLocation{fileSize - MovieTrailerSize - length, length};
+    return MovieLocation{end - MovieTrailerSize - length, length};
+}
+
+std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> file,
+                                                 std::string_view fileName) {
+    const auto end = static_cast<std::size_t>(EndBeforeSignature(file));
+    return LocateEmbeddedMovie(file.first(end), end, fileName);
 }
 
 std::optional<MovieLocation> LocateEmbeddedMovie(InputFile& file) {
+    const std::uint64_t end = EndBeforeSignature(file);
     std::array<std::byte, MovieTrailerSize> tail{};
-    const auto last = std::span(tail).first(std::min<std::uint64_t>(file.Size(), tail.size()));
-    file.ReadAt(file.Size() - last.size(), last);
-    return LocateEmbeddedMovie(last, file.Size(), DisplayPath(file.Path()));
+    const auto last = std::span(tail).first(std::min<std::uint64_t>(end, tail.size()));
+    file.ReadAt(end - last.size(), last);
+    return LocateEmbeddedMovie(last, end, DisplayPath(file.Path()));
 }
 
 std::array<std::byte, 8> MovieLeader(std::uint32_t stubSize) {

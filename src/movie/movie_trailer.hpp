@@ -19,15 +19,21 @@ struct MovieLocation {
     friend bool operator==(const MovieLocation&, const MovieLocation&) = default;
 };
 
-// Finds the movie from the file's size and its last bytes (up to MovieTrailerSize of them).
-// Returns nullopt when the file carries no movie. Throws std::runtime_error ("the movie appended
-// to FILE is damaged: ...") when the trailer's length cannot describe a movie inside the file.
-std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail,
-                                                 std::uint64_t fileSize, std::string_view fileName);
+// Finds the movie from where the file's own bytes end and the last bytes before that end (up to
+// MovieTrailerSize of them). Returns nullopt when the file carries no movie. Throws
+// std::runtime_error ("the movie appended to FILE is damaged: ...") when the trailer's length
+// cannot describe a movie inside the file.
+std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail, std::uint64_t end,
+                                                 std::string_view fileName);
+
+// The same over a whole file: its own bytes end at its end, or, in a program signed after the
+// movie was appended, before the signature (EndBeforeSignature).
+std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> file,
+                                                 std::string_view fileName);
 
 class InputFile;
 
-// The same, reading the end of an open file.
+// The same, reading an open file.
 std::optional<MovieLocation> LocateEmbeddedMovie(InputFile& file);
 
 // The 8 bytes written between the stub and the movie.

@@ -1,0 +1,167 @@
+#include "movie/certificate_table.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "movie/input_file.hpp"
+
+namespace vorlenta {
+namespace {
+
+// The parts of the PE format read here (offsets in bytes).
+constexpr std::size_t DosHeaderSize = 64;
+constexpr std::size_t PeHeaderOffsetField = 0x3C;  // e_lfanew
+constexpr std::array<std::byte, 4> PeSignature = {std::byte{'P'}, std::byte{'E'}, std::byte{0},
+                                                  std::byte{0}};
+constexpr std::size_t CoffHeaderSize = 20;
+constexpr std::size_t OptionalHeaderSizeField = 16;  // in the COFF header
+constexpr std::size_t OptionalHeaderStart = PeSignature.size() + CoffHeaderSize;
+constexpr std::size_t CheckSumField = 64;  // in the optional header, PE32 and PE32+ alike
+constexpr std::uint16_t Pe32Magic = 0x10B;
+constexpr std::uint16_t Pe32PlusMagic = 0x20B;
+constexpr std::size_t SecurityEntry = 4;
+constexpr std::size_t DirectoryEntrySize = 8;
+// Enough of the PE header for the security entry of a PE32+ image, the longer of the two.
+constexpr std::size_t PeHeaderReadSize =
+    OptionalHeaderStart + 112 + (SecurityEntry + 1) * DirectoryEntrySize;
+// WIN_CERTIFICATE: dwLength, wRevision, wCertificateType, then the certificate.
+constexpr std::uint64_t CertificateHeaderSize = 8;
+constexpr std::uint64_t TableAlignment = 8;
+
+// Where the optional header puts the data directory and its entry count.
+struct OptionalHeaderLayout {
+    std::size_t entryCountField;
+    std::size_t directory;
+};
+
+std::optional<OptionalHeaderLayout> LayoutOf(std::uint16_t magic) {
+    if (magic == Pe32Magic) return OptionalHeaderLayout{92, 96};
+    if (magic == Pe32PlusMagic) return OptionalHeaderLayout{108, 112};
+    return std::nullopt;
+}
+
+// Little-endian fields of bytes read from the file, each read only when it lies inside them.
+class Fields {
+public:
+    explicit Fields(std::span<const std::byte> bytes) : bytes_(bytes) {}
+
+    std::optional<std::uint32_t> U16(std::size_t at) const { return Read(at, 2); }
+    std::optional<std::uint32_t> U32(std::size_t at) const { return Read(at, 4); }
+
+private:
+    std::optional<std::uint32_t> Read(std::size_t at, std::size_t width) const {
+        if (at > bytes_.size() || bytes_.size() - at < width) return std::nullopt;
+        std::uint32_t value = 0;
+        for (std::size_t i = width; i-- > 0;) {
+            value = value << 8 | std::to_integer<std::uint32_t>(bytes_[at + i]);
+        }
+        return value;
+    }
+
+    std::span<const std::byte> bytes_;
+};
+
+// Reads `buffer.size()` bytes at `offset` and returns them, or what the file has there when it
+// ends sooner.
+template <class ReadAt>
+std::span<const std::byte> ReadUpTo(std::uint64_t fileSize, std::uint64_t offset,
+                                    std::span<std::byte> buffer, ReadAt&& readAt) {
+    if (offset >= fileSize) return {};
+    const auto got = buffer.first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), fileSize - offset)));
+    readAt(offset, got);
+    return got;
+}
+
+template <class ReadAt>
+std::optional<CertificateTable> Find(std::uint64_t fileSize, ReadAt&& readAt) {
+    std::array<std::byte, DosHeaderSize> dosBuffer{};
+    const Fields dos(ReadUpTo(fileSize, 0, dosBuffer, readAt));
+    if (dos.U16(0) != 0x5A4D) return std::nullopt;  // "MZ"
+    const auto peOffset = dos.U32(PeHeaderOffsetField);
+    if (!peOffset) return std::nullopt;
+
+    std::array<std::byte, PeHeaderReadSize> peBuffer{};
+    const auto peBytes = ReadUpTo(fileSize, *peOffset, peBuffer, readAt);
+    if (peBytes.size() < PeSignature.size() ||
+        !std::equal(PeSignature.begin(), PeSignature.end(), peBytes.begin())) {
+        return std::nullopt;
+    }
+    const Fields pe(peBytes);
+    const auto optionalHeaderSize = pe.U16(PeSignature.size() + OptionalHeaderSizeField);
+    const auto magic = pe.U16(OptionalHeaderStart);
+    if (!optionalHeaderSize || !magic) return std::nullopt;
+    const auto layout = LayoutOf(static_cast<std::uint16_t>(*magic));
+    if (!layout) return std::nullopt;
+    const std::size_t entry = layout->directory + SecurityEntry * DirectoryEntrySize;
+    const auto entryCount = pe.U32(OptionalHeaderStart + layout->entryCountField);
+    if (!entryCount || *entryCount <= SecurityEntry ||
+        *optionalHeaderSize < entry + DirectoryEntrySize) {
+        return std::nullopt;
+    }
+    const auto tableOffset = pe.U32(OptionalHeaderStart + entry);
+    const auto tableSize = pe.U32(OptionalHeaderStart + entry + 4);
+    if (!tableOffset || !tableSize) return std::nullopt;
+
+    // The table follows the optional header and lies wholly inside the file.
+    const std::uint64_t headerEnd = *peOffset + OptionalHeaderStart + *optionalHeaderSize;
+    if (*tableSize < CertificateHeaderSize || *tableOffset < headerEnd || *tableOffset > fileSize ||
+        fileSize - *tableOffset < *tableSize) {
+        return std::nullopt;
+    }
+    return CertificateTable{
+        .offset = *tableOffset,
+        .size = *tableSize,
+        .directoryEntryOffset = *peOffset + OptionalHeaderStart + entry,
+        .checkSumOffset = *peOffset + OptionalHeaderStart + CheckSumField,
+    };
+}
+
+template <class ReadAt>
+std::uint64_t EndBefore(std::uint64_t fileSize, ReadAt&& readAt) {
+    const auto table = Find(fileSize, readAt);
+    if (!table || table->End() != fileSize) return fileSize;
+    std::uint64_t end = table->offset;
+    // A table that is not aligned had no padding put before it.
+    if (end % TableAlignment != 0) return end;
+    std::array<std::byte, TableAlignment - 1> before{};
+    const auto padding = std::span(before).last(
+        static_cast<std::size_t>(std::min<std::uint64_t>(before.size(), end)));
+    readAt(end - padding.size(), padding);
+    for (auto byte = padding.rbegin(); byte != padding.rend() && *byte == std::byte{0}; ++byte) {
+        --end;
+    }
+    return end;
+}
+
+auto MemoryReader(std::span<const std::byte> file) {
+    return [file](std::uint64_t offset, std::span<std::byte> buffer) {
+        const auto from = file.subspan(static_cast<std::size_t>(offset), buffer.size());
+        std::copy(from.begin(), from.end(), buffer.begin());
+    };
+}
+
+auto FileReader(InputFile& file) {
+    return
+        [&file](std::uint64_t offset, std::span<std::byte> buffer) { file.ReadAt(offset, buffer); };
+}
+
+}  // namespace
+
+std::optional<CertificateTable> FindCertificateTable(std::span<const std::byte> file) {
+    return Find(file.size(), MemoryReader(file));
+}
+
+std::optional<CertificateTable> FindCertificateTable(InputFile& file) {
+    return Find(file.Size(), FileReader(file));
+}
+
+std::uint64_t EndBeforeSignature(std::span<const std::byte> file) {
+    return EndBefore(file.size(), MemoryReader(file));
+}
+
+std::uint64_t EndBeforeSignature(InputFile& file) {
+    return EndBefore(file.Size(), FileReader(file));
+}
+
+}  // namespace vorlenta

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace vorlenta {
+
+// The Authenticode signature of a Windows program: the certificate table its PE header names in
+// data directory entry 4 (IMAGE_DIRECTORY_ENTRY_SECURITY), whose "address" is a file offset.
+// Signing tools append the table to the end of the file.
+struct CertificateTable {
+    std::uint64_t offset = 0;  // where the table starts in the file
+    std::uint64_t size = 0;
+    // Where the header holds the table's offset and size (8 bytes), and the image's CheckSum
+    // (4 bytes), which a signing tool sets over the signed file. An unsigned program may leave
+    // both zero.
+    std::uint64_t directoryEntryOffset = 0;
+    std::uint64_t checkSumOffset = 0;
+
+    std::uint64_t End() const { return offset + size; }
+    friend bool operator==(const CertificateTable&, const CertificateTable&) = default;
+};
+
+// The certificate table of a PE file. nullopt when the file is no PE file, is not signed, or its
+// header is damaged or names a table that does not lie inside the file behind the header: a
+// malformed header is taken as no signature, never read past.
+std::optional<CertificateTable> FindCertificateTable(std::span<const std::byte> file);
+
+class InputFile;
+
+// The same, reading an open file.
+std::optional<CertificateTable> FindCertificateTable(InputFile& file);
+
+// Where a file's own bytes end: where the certificate table starts when one ends the file, less
+// the zero bytes (at most 7) a signing tool put before it to align it to 8 bytes; otherwise the
+// file's size. Only the movie's trailer is looked for there: the zero bytes cannot be told from
+// a stub's own, so they are no guide to where a bare stub ends.
+std::uint64_t EndBeforeSignature(std::span<const std::byte> file);
+std::uint64_t EndBeforeSignature(InputFile& file);
+
+}  // namespace vorlenta
