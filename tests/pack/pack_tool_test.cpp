@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "movie/certificate_table.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/stub_marker.hpp"
+#include "support/pe_fixture.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 
@@ -358,6 +360,64 @@ TEST_F(PackToolTest, ReplacesTheMovieAStubAlreadyCarriesInsteadOfStackingIt) {
     ASSERT_EQ(
         Run({"build", "--stub", "player", "--movie", "other.swf", "--output", "player"}).status, 0);
     EXPECT_EQ(ReadBytes(dir / "player"), PlayerFile(Stub, other));
+}
+
+// A Windows stub or player file signed before it reaches build: appending would break the
+// signature, so build drops it, whichever way the signed file was made.
+TEST_F(PackToolTest, ASignedStubOrPlayerFileGivesAPlayerFileWithoutTheSignature) {
+    for (const auto kind : {test::PeKind::Pe32, test::PeKind::Pe32Plus}) {
+        auto stub = test::PeFile(kind, Concat({Bytes("a Windows stub "), StubMarker()}));
+        // A real image is a whole number of 512-byte file-alignment units, so a signing tool
+        // pads nothing before the table. Zero bytes it pads a stub with would stay: they cannot
+        // be told from the stub's own.
+        stub.resize((stub.size() + 7) / 8 * 8);
+        const auto other = test::MinimalMovie({0, 2000, 0, 2000}, Compression::None);
+        WriteBytes(dir / "other.swf", other);
+        const auto signedStub = test::Signed(kind, stub);
+        const struct Case {
+            const char* what;
+            std::vector<std::byte> stub;
+        } cases[] = {
+            {"a signed stub", signedStub},
+            {"a player file signed after packing", test::Signed(kind, PlayerFile(stub, movie))},
+            {"a signed stub packed", PlayerFile(signedStub, movie)},
+        };
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(kind == test::PeKind::Pe32 ? "PE32, " : "PE32+, ") +
+                         each.what);
+            WriteBytes(dir / "signed.exe", each.stub);
+            ASSERT_EQ(
+                Run({"build", "--stub", "signed.exe", "--movie", "other.swf", "-o", "out.exe"})
+                    .status,
+                0);
+            // The unsigned stub's own bytes: no table, no entry naming one, no stale CheckSum.
+            EXPECT_EQ(ReadBytes(dir / "out.exe"), PlayerFile(stub, other));
+            EXPECT_EQ(FindCertificateTable(ReadBytes(dir / "out.exe")), std::nullopt);
+        }
+        std::filesystem::remove(dir / "signed.exe");
+        std::filesystem::remove(dir / "out.exe");
+        std::filesystem::remove(dir / "other.swf");
+    }
+}
+
+TEST_F(PackToolTest, InfoAndExtractFindTheMovieOfAPlayerFileSignedAfterPacking) {
+    for (const auto kind : {test::PeKind::Pe32, test::PeKind::Pe32Plus}) {
+        // Stub bodies of each length: the signing tool's padding before the table varies.
+        for (std::size_t extra = 0; extra < 8; ++extra) {
+            SCOPED_TRACE(extra);
+            const auto stub = test::PeFile(
+                kind, Concat({StubMarker(), std::vector<std::byte>(extra, std::byte{'x'})}));
+            WriteBytes(dir / "signed.exe", test::Signed(kind, PlayerFile(stub, movie)));
+            const Outcome info = Run({"info", "signed.exe"});
+            EXPECT_EQ(info.status, 0);
+            EXPECT_THAT(info.out, StartsWith("movie_bytes: " + std::to_string(movie.size()) +
+                                             "\nsignature: CWS\n"));
+            ASSERT_EQ(Run({"extract", "signed.exe", "out.swf"}).status, 0);
+            EXPECT_EQ(ReadBytes(dir / "out.swf"), movie);
+            std::filesystem::remove(dir / "out.swf");
+        }
+        std::filesystem::remove(dir / "signed.exe");
+    }
 }
 
 TEST_F(PackToolTest, AFailedBuildLeavesAnEarlierOutputAsItWas) {

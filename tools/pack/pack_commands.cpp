@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "movie/certificate_table.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
@@ -61,19 +63,42 @@ bool CarriesStubMarker(InputFile& stub, std::uint64_t size) {
     return false;
 }
 
-// The size of the stub proper: all of the file, or what comes before the movie it carries.
-std::uint64_t StubSize(InputFile& stub) {
-    const auto carried = LocateEmbeddedMovie(stub);
-    if (!carried) return stub.Size();
-    const std::uint64_t stubSize = carried->offset - MovieLeader(0).size();
-    std::array<std::byte, 8> leader{};
-    stub.ReadAt(stubSize, leader);
-    if (stubSize > LargestPart || leader != MovieLeader(static_cast<std::uint32_t>(stubSize))) {
-        ThrowProblem(stub.Path(),
-                     "ends with a movie whose leading fields are damaged, so the stub cannot be "
-                     "told from it");
+// The size of the stub proper: all of the file, or what comes before the movie it carries; and
+// in either case without a certificate table at its end.
+std::uint64_t StubSize(InputFile& stub, const std::optional<CertificateTable>& signature) {
+    std::uint64_t stubSize = stub.Size();
+    if (const auto carried = LocateEmbeddedMovie(stub)) {
+        stubSize = carried->offset - MovieLeader(0).size();
+        std::array<std::byte, 8> leader{};
+        stub.ReadAt(stubSize, leader);
+        if (stubSize > LargestPart || leader != MovieLeader(static_cast<std::uint32_t>(stubSize))) {
+            ThrowProblem(stub.Path(),
+                         "ends with a movie whose leading fields are damaged, so the stub cannot "
+                         "be told from it");
+        }
     }
+    if (signature && signature->End() == stubSize) stubSize = signature->offset;
     return stubSize;
+}
+
+// Copies the stub proper. Appending a movie breaks a signature, so a signed stub goes without
+// one: its security entry and its CheckSum, which the signing tool set over the signature, are
+// zeroed, as in a program that was never signed.
+void CopyStub(InputFile& stub, std::uint64_t stubSize,
+              const std::optional<CertificateTable>& signature, ReplacementFile& output) {
+    constexpr std::array<std::byte, 4> NoCheckSum{};
+    constexpr std::array<std::byte, 8> NoTable{};
+    if (!signature || signature->directoryEntryOffset + NoTable.size() > stubSize) {
+        output.CopyFrom(stub, 0, stubSize);
+        return;
+    }
+    const std::uint64_t afterCheckSum = signature->checkSumOffset + NoCheckSum.size();
+    const std::uint64_t afterEntry = signature->directoryEntryOffset + NoTable.size();
+    output.CopyFrom(stub, 0, signature->checkSumOffset);
+    output.Write(NoCheckSum);
+    output.CopyFrom(stub, afterCheckSum, signature->directoryEntryOffset - afterCheckSum);
+    output.Write(NoTable);
+    output.CopyFrom(stub, afterEntry, stubSize - afterEntry);
 }
 
 }  // namespace
@@ -106,7 +131,8 @@ void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesyste
     CheckMovie(movie);
     if (movie.Size() > LargestPart) ThrowProblem(moviePath, "is too large for a player file");
     InputFile stub(stubPath);
-    const std::uint64_t stubSize = StubSize(stub);
+    const auto signature = FindCertificateTable(stub);
+    const std::uint64_t stubSize = StubSize(stub, signature);
     if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
     if (!CarriesStubMarker(stub, stubSize)) {
         ThrowProblem(stubPath,
@@ -114,7 +140,7 @@ void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesyste
     }
 
     ReplacementFile output(outputFile, FileAccess::Executable);
-    output.CopyFrom(stub, 0, stubSize);
+    CopyStub(stub, stubSize, signature, output);
     output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize)));
     output.CopyFrom(movie, 0, movie.Size());
     output.Write(MovieTrailer(static_cast<std::uint32_t>(movie.Size())));
