@@ -32,30 +32,45 @@ ButtonResources ResourcesOf(BarButton button) {
 
 }  // namespace
 
-ControlBar::ControlBar(HINSTANCE instance, HWND parent, HFONT font,
+ControlBar::ControlBar(HINSTANCE instance, HWND parent, HFONT font, DpiScale scale,
                        std::function<void(BarButton)> clicked)
     : backdrop_(LoadBitmapResource(instance, IDB_BAR, "The control bar's picture is missing.")),
+      scale_(scale),
       clicked_(std::move(clicked)) {
     RegisterWindowClassOnce(DoubleClickWindowClass(instance, ClassName),
                             "The control bar cannot be created.");
     if (Create(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-               ControlBarLayout::DesignWidth, height_, parent, instance) == nullptr) {
+               scale_.ToPixels(ControlBarLayout::DesignWidth), PixelHeight(), parent,
+               instance) == nullptr) {
         throw std::runtime_error("The control bar cannot be created.");
     }
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     // Created in tab order.
     for (std::size_t index = 0; index < buttons_.size(); ++index) {
         const ButtonResources resources = ResourcesOf(ControlBarLayout::Buttons[index].button);
         buttons_[index] =
             std::make_unique<Win32BitmapButton>(instance, window_, resources.id, resources.bitmaps);
-        SendMessageW(buttons_[index]->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    SetFont(font);
+}
+
+void ControlBar::SetFont(HFONT font) {
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (const auto& button : buttons_) {
+        SendMessageW(button->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
 }
 
+void ControlBar::SetScale(DpiScale scale, HFONT font) {
+    scale_ = scale;
+    SetFont(font);
+}
+
+// ControlBarLayout's width in pixels; its centring of the group in the design's pixels, so that
+// the group sits where it would at 96 dpi, scaled.
 void ControlBar::Dock(int clientWidth, int clientHeight) {
-    width_ = ControlBarLayout::BarWidth(clientWidth);
-    SetWindowPos(window_, nullptr, 0, clientHeight - height_, width_, height_,
+    width_ = std::max(clientWidth, scale_.ToPixels(ControlBarLayout::MinWidth));
+    SetWindowPos(window_, nullptr, 0, clientHeight - PixelHeight(), width_, PixelHeight(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     PlaceButtons();
 }
@@ -66,12 +81,13 @@ void ControlBar::SetGroupTop(int top) {
 }
 
 void ControlBar::PlaceButtons() {
-    const int groupLeft = ControlBarLayout::GroupLeft(width_);
+    const int groupLeft = ControlBarLayout::GroupLeft(scale_.ToDesign(width_));
+    const int size = scale_.ToPixels(ControlBarLayout::ButtonSize);
     for (std::size_t index = 0; index < buttons_.size(); ++index) {
         SetWindowPos(buttons_[index]->Handle(), nullptr,
-                     groupLeft + ControlBarLayout::Buttons[index].left,
-                     groupTop_ + ControlBarLayout::ButtonTop, ControlBarLayout::ButtonSize,
-                     ControlBarLayout::ButtonSize, SWP_NOZORDER | SWP_NOACTIVATE);
+                     scale_.ToPixels(groupLeft + ControlBarLayout::Buttons[index].left),
+                     scale_.ToPixels(groupTop_ + ControlBarLayout::ButtonTop), size, size,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     InvalidateRect(window_, nullptr, FALSE);
 }
@@ -120,13 +136,13 @@ LRESULT ControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // img1 stretched over the whole bar; offset so that a button can show the part behind it.
 void ControlBar::PaintBackdrop(HDC dc, int offsetX, int offsetY) const {
     StretchBitmap(dc, backdrop_.Get(),
-                  RECT{-offsetX, -offsetY, width_ - offsetX, height_ - offsetY});
+                  RECT{-offsetX, -offsetY, width_ - offsetX, PixelHeight() - offsetY});
 }
 
 void ControlBar::Paint() {
     const ScopedPaint paint(window_);
     if (doubleBuffered_) {
-        const OffscreenBuffer buffer(paint.Dc(), width_, height_);
+        const OffscreenBuffer buffer(paint.Dc(), width_, PixelHeight());
         PaintBackdrop(buffer.Dc(), 0, 0);
         buffer.CopyTo(0, 0);
     } else {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace vorlenta {
 
 // A GDI object of ours (a bitmap, a font), deleted with its holder.
@@ -14,6 +16,13 @@ public:
     }
     ScopedGdiObject(const ScopedGdiObject&) = delete;
     ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
+    ScopedGdiObject(ScopedGdiObject&& other) noexcept
+        : handle_(std::exchange(other.handle_, nullptr)) {}
+    // The object held before goes with `other`.
+    ScopedGdiObject& operator=(ScopedGdiObject&& other) noexcept {
+        std::swap(handle_, other.handle_);
+        return *this;
+    }
 
     Handle Get() const { return handle_; }
 

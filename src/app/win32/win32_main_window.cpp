@@ -29,10 +29,11 @@ void RegisterFormClass(HINSTANCE instance) {
     RegisterWindowClassOnce(type, "The main window cannot be created.");
 }
 
-SIZE OuterSize(DWORD style, DWORD extendedStyle, int clientWidth, int clientHeight) {
-    RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
-    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+// Tahoma 8 points: -11 pixels at 96 dots per inch.
+ScopedFont FormFont(DpiScale scale) {
+    return ScopedFont(CreateFontW(scale.ToPixels(-11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                  ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
 }
 
 }  // namespace
@@ -40,22 +41,27 @@ SIZE OuterSize(DWORD style, DWORD extendedStyle, int clientWidth, int clientHeig
 Win32MainWindow::Win32MainWindow(HINSTANCE instance, std::wstring applicationTitle)
     : instance_(instance),
       applicationTitle_(std::move(applicationTitle)),
-      // Tahoma 8 points, as -11 pixels at 96 dots per inch.
-      font_(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma")),
+      scale_(SystemDpi()),
+      font_(FormFont(scale_)),
       backdrop_(LoadBitmapResource(instance, IDB_BACKDROP, "The window's backdrop is missing.")) {
     RegisterFormClass(instance);
-    const SIZE outer =
-        OuterSize(SizeableStyle, 0, FormDesign::ClientWidth, FormDesign::ClientHeight);
-    if (Create(0, ClassName, L"Vorlenta", SizeableStyle, FormDesign::Left, FormDesign::Top,
-               outer.cx, outer.cy, nullptr, instance) == nullptr) {
+    const SIZE outer = OuterSizeForDpi(SizeableStyle, 0, scale_.ToPixels(FormDesign::ClientWidth),
+                                       scale_.ToPixels(FormDesign::ClientHeight), scale_.Dpi());
+    if (Create(0, ClassName, L"Vorlenta", SizeableStyle, scale_.ToPixels(FormDesign::Left),
+               scale_.ToPixels(FormDesign::Top), outer.cx, outer.cy, nullptr,
+               instance) == nullptr) {
         throw std::runtime_error("The main window cannot be created.");
     }
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    bar_ = std::make_unique<ControlBar>(instance, window_, font_.Get(), [this](BarButton button) {
-        if (events_.form.clicked) events_.form.clicked(button);
-    });
+    bar_ = std::make_unique<ControlBar>(instance, window_, font_.Get(), scale_,
+                                        [this](BarButton button) {
+                                            if (events_.form.clicked) events_.form.clicked(button);
+                                        });
+    // The monitor the window opened on can have a DPI of its own.
+    if (const UINT dpi = WindowDpi(window_); dpi != scale_.Dpi()) {
+        ApplyDpi(dpi);
+        SetClientSize(ClientSize{FormDesign::ClientWidth, FormDesign::ClientHeight});
+    }
     Layout();
 }
 
@@ -71,13 +77,13 @@ void Win32MainWindow::Destroy() {
 RECT Win32MainWindow::ContentArea() const {
     RECT client;
     GetClientRect(window_, &client);
-    client.bottom = std::max(client.top, client.bottom - bar_->Height());
+    client.bottom = std::max(client.top, client.bottom - bar_->PixelHeight());
     return client;
 }
 
 // poScreenCenter: the whole screen, not the work area, as the form's own size stands now.
 void Win32MainWindow::ShowCentred(int showCommand) {
-    const WindowBounds bounds = Bounds();
+    const WindowBounds bounds = PixelBounds();
     const int left = (GetSystemMetrics(SM_CXSCREEN) - bounds.width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - bounds.height) / 2;
     SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -92,21 +98,41 @@ void Win32MainWindow::SetCaption(const std::string& utf8Caption) {
 ClientSize Win32MainWindow::GetClientSize() const {
     RECT client;
     GetClientRect(window_, &client);
-    return ClientSize{client.right - client.left, client.bottom - client.top};
+    return ClientSize{scale_.ToDesign(client.right - client.left),
+                      scale_.ToDesign(client.bottom - client.top)};
 }
 
 void Win32MainWindow::SetClientSize(ClientSize size) {
+    SetPixelClientSize(scale_.ToPixels(size.width), scale_.ToPixels(size.height));
+}
+
+void Win32MainWindow::SetPixelClientSize(int width, int height) {
     const auto style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
     const auto extendedStyle = static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE));
-    const SIZE outer = OuterSize(style, extendedStyle, size.width, size.height);
+    const SIZE outer = OuterSizeForDpi(style, extendedStyle, width, height, scale_.Dpi());
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-WindowBounds Win32MainWindow::Bounds() const {
+WindowBounds Win32MainWindow::PixelBounds() const {
     RECT outer;
     GetWindowRect(window_, &outer);
     return WindowBounds{outer.top, outer.left, outer.bottom - outer.top, outer.right - outer.left};
+}
+
+WindowBounds Win32MainWindow::Bounds() const {
+    const WindowBounds pixels = PixelBounds();
+    const WindowBounds design{scale_.ToDesign(pixels.top), scale_.ToDesign(pixels.left),
+                              scale_.ToDesign(pixels.height), scale_.ToDesign(pixels.width)};
+    told_ = ToldBounds{scale_, design, pixels};
+    return design;
+}
+
+int Win32MainWindow::PixelsOf(int design, int WindowBounds::*field) const {
+    if (told_ && told_->scale == scale_ && told_->design.*field == design) {
+        return told_->pixels.*field;
+    }
+    return scale_.ToPixels(design);
 }
 
 void Win32MainWindow::MoveTo(int left, int top, int width, int height) {
@@ -114,23 +140,23 @@ void Win32MainWindow::MoveTo(int left, int top, int width, int height) {
 }
 
 void Win32MainWindow::SetTop(int top) {
-    const WindowBounds now = Bounds();
-    MoveTo(now.left, top, now.width, now.height);
+    const WindowBounds now = PixelBounds();
+    MoveTo(now.left, PixelsOf(top, &WindowBounds::top), now.width, now.height);
 }
 
 void Win32MainWindow::SetLeft(int left) {
-    const WindowBounds now = Bounds();
-    MoveTo(left, now.top, now.width, now.height);
+    const WindowBounds now = PixelBounds();
+    MoveTo(PixelsOf(left, &WindowBounds::left), now.top, now.width, now.height);
 }
 
 void Win32MainWindow::SetHeight(int height) {
-    const WindowBounds now = Bounds();
-    MoveTo(now.left, now.top, now.width, height);
+    const WindowBounds now = PixelBounds();
+    MoveTo(now.left, now.top, now.width, PixelsOf(height, &WindowBounds::height));
 }
 
 void Win32MainWindow::SetWidth(int width) {
-    const WindowBounds now = Bounds();
-    MoveTo(now.left, now.top, width, now.height);
+    const WindowBounds now = PixelBounds();
+    MoveTo(now.left, now.top, PixelsOf(width, &WindowBounds::width), now.height);
 }
 
 void Win32MainWindow::SetWindowState(WindowState state) {
@@ -180,7 +206,9 @@ bool Win32MainWindow::IsShowing() const {
 ScreenRect Win32MainWindow::WorkArea() const {
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    return ScreenRect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    return ScreenRect{scale_.ToDesign(area.left), scale_.ToDesign(area.top),
+                      scale_.ToDesign(area.right - area.left),
+                      scale_.ToDesign(area.bottom - area.top)};
 }
 
 void Win32MainWindow::Terminate(int exitStatus) {
@@ -196,6 +224,24 @@ void Win32MainWindow::ShowError(const std::string& utf8Message) {
                 applicationTitle_.c_str(), MB_OK | MB_ICONERROR);
 }
 
+void Win32MainWindow::ApplyDpi(UINT dpi) {
+    scale_ = DpiScale(dpi);
+    // The windows take the new font before the old one goes.
+    ScopedFont font = FormFont(scale_);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    bar_->SetScale(scale_, font.Get());
+    font_ = std::move(font);
+}
+
+// Moved to a monitor of another scale, or the scale changed: the layout follows, and the window
+// takes the place Windows suggests for it, which keeps its design size.
+void Win32MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    ApplyDpi(dpi);
+    MoveTo(suggested.left, suggested.top, suggested.right - suggested.left,
+           suggested.bottom - suggested.top);
+    Layout();
+}
+
 void Win32MainWindow::Layout() {
     if (!bar_) return;
     RECT client;
@@ -209,7 +255,12 @@ void Win32MainWindow::Layout() {
 LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETMINMAXINFO:
-            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = FormDesign::MinOuterHeight;
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y =
+                scale_.ToPixels(FormDesign::MinOuterHeight);
+            return 0;
+        case WM_DPICHANGED:
+            // Both halves of wParam hold the new DPI, the same for x and y.
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "app/main_window.hpp"
 #include "app/queued_message.hpp"
 #include "app/win32/control_bar.hpp"
+#include "app/win32/dpi_scale.hpp"
 #include "app/win32/scoped_gdi.hpp"
 #include "app/win32/window_object.hpp"
 
@@ -24,7 +26,9 @@ struct Win32WindowEvents {
 };
 
 // MainForm on Win32: the top-level window with Image1, the white backdrop stretched over the area
-// above the bar, and the control bar; plus the application object's part of MainWindow.
+// above the bar, and the control bar; plus the application object's part of MainWindow. What it
+// tells and is told through MainWindow is in the design's 96-dpi pixels, scaled here to the DPI
+// of the monitor the window is on; its own Handle and ContentArea are in pixels.
 class Win32MainWindow final : public MainWindow, private WindowObject {
 public:
     // Creates the window hidden, at its design place and size.
@@ -80,13 +84,29 @@ public:
     void ShowError(const std::string& utf8Message) override;
 
 private:
+    // The bounds last told, in both units: the controller gives saved bounds back on leaving full
+    // screen, and at a scale that is no whole number converting them alone could miss the
+    // pixels they came from by one.
+    struct ToldBounds {
+        DpiScale scale;
+        WindowBounds design;
+        WindowBounds pixels;
+    };
+
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Layout();
     void Paint();
+    void ApplyDpi(UINT dpi);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    WindowBounds PixelBounds() const;
+    int PixelsOf(int design, int WindowBounds::*field) const;
+    void SetPixelClientSize(int width, int height);
     void MoveTo(int left, int top, int width, int height);
 
     HINSTANCE instance_;
     std::wstring applicationTitle_;
+    DpiScale scale_;
+    mutable std::optional<ToldBounds> told_;
     ScopedFont font_;
     ScopedBitmap backdrop_;  // Image1
     std::unique_ptr<ControlBar> bar_;

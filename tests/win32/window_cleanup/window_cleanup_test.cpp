@@ -62,7 +62,10 @@ int wmain() {
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const bool bar = FailsCleanly(
         "the control bar",
-        [&] { vorlenta::ControlBar failing(instance, parent, font, [](vorlenta::BarButton) {}); },
+        [&] {
+            vorlenta::ControlBar failing(instance, parent, font, vorlenta::DpiScale(),
+                                         [](vorlenta::BarButton) {});
+        },
         [] { return ChildWindowsOf(parent); });
     const bool window = FailsCleanly(
         "the main window", [&] { vorlenta::Win32MainWindow failing(instance, L"Vorlenta"); },
