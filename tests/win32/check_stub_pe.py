@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""check_stub_resources.py STUB VERSION LICENSE: fails unless the Windows stub carries its
-application manifest (asInvoker, per-monitor DPI awareness, Common Controls 6, the supported
-Windows versions) and its version resource (VERSION, the copyright line of LICENSE).
+"""What a Windows stub carries, read from its PE file's bytes as Windows reads them.
 
-The PE file's resource directory is read here from its bytes, as Windows reads it."""
+check_stub_pe.py resources STUB VERSION LICENSE: fails unless the stub carries its application
+manifest (asInvoker, per-monitor DPI awareness, Common Controls 6, the supported Windows versions)
+and its version resource (VERSION, the copyright line of LICENSE).
+
+check_stub_pe.py imports STUB: fails if the stub imports a DPI function that Windows 7 lacks:
+such an import would keep it from starting there, so the stub looks them up at run time."""
 
 import struct
 import sys
@@ -11,7 +14,15 @@ import xml.etree.ElementTree as ElementTree
 
 RT_VERSION = 16
 RT_MANIFEST = 24
+IMPORT_DIRECTORY_ENTRY = 1
 RESOURCE_DIRECTORY_ENTRY = 2
+# Windows 8.1 and 10 brought these; shcore.dll itself came with 8.1.
+NEWER_THAN_WINDOWS_7 = {
+    "AdjustWindowRectExForDpi", "EnableNonClientDpiScaling", "GetAwarenessFromDpiAwarenessContext",
+    "GetDpiForMonitor", "GetDpiForSystem", "GetDpiForWindow", "GetSystemMetricsForDpi",
+    "GetThreadDpiAwarenessContext", "GetWindowDpiAwarenessContext", "SetProcessDpiAwareness",
+    "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext", "SystemParametersInfoForDpi",
+}
 
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
@@ -45,10 +56,12 @@ class PeFile:
         optional_size, = struct.unpack_from("<H", data, pe + 20)
         optional = pe + 24
         magic, = struct.unpack_from("<H", data, optional)
+        self.wide = magic == 0x20B
         directory = optional + {0x10B: 96, 0x20B: 112}[magic]
+        self.import_rva, _ = struct.unpack_from("<II", data, directory + 8 *
+                                                IMPORT_DIRECTORY_ENTRY)
         self.resource_rva, _ = struct.unpack_from("<II", data, directory + 8 *
                                                   RESOURCE_DIRECTORY_ENTRY)
-        check(self.resource_rva, "no resource directory")
         self.sections = []
         table = optional + optional_size
         for index in range(sections):
@@ -62,8 +75,34 @@ class PeFile:
                 return raw_offset + rva - start
         raise Problem(f"RVA {rva:#x} lies in no section")
 
+    def text_at(self, rva):
+        start = self.at_rva(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def imports(self):
+        """{DLL name: [function names]}; a function imported by ordinal is "#ordinal"."""
+        found = {}
+        descriptor = self.at_rva(self.import_rva)
+        thunk_format, ordinal_flag = ("<Q", 1 << 63) if self.wide else ("<I", 1 << 31)
+        while True:
+            names_rva, _, _, dll_rva, addresses_rva = struct.unpack_from("<IIIII", self.data,
+                                                                         descriptor)
+            if dll_rva == 0:
+                return found
+            functions = found.setdefault(self.text_at(dll_rva), [])
+            thunk = self.at_rva(names_rva or addresses_rva)
+            while True:
+                entry, = struct.unpack_from(thunk_format, self.data, thunk)
+                if entry == 0:
+                    break
+                functions.append(f"#{entry & 0xFFFF}" if entry & ordinal_flag
+                                 else self.text_at((entry & 0x7FFFFFFF) + 2))
+                thunk += struct.calcsize(thunk_format)
+            descriptor += 20
+
     def resources(self):
         """{(type, name, language): bytes} for resources with numeric ids."""
+        check(self.resource_rva, "no resource directory")
         base = self.at_rva(self.resource_rva)
         found = {}
 
@@ -176,14 +215,30 @@ def check_version(data, version, copyright_line):
         check(strings.get(name) == value, f"{name} is {strings.get(name)!r}, not {value!r}")
 
 
+def check_imports(pe):
+    imports = pe.imports()
+    check(imports, "no imports")
+    check("shcore.dll" not in {dll.lower() for dll in imports}, "it imports shcore.dll")
+    newer = sorted(name for functions in imports.values() for name in functions
+                   if name in NEWER_THAN_WINDOWS_7)
+    check(not newer, f"it imports {', '.join(newer)}")
+
+
 def main():
-    stub, version, license_path = sys.argv[1:4]
-    with open(license_path, encoding="utf-8") as license_file:
-        copyright_line = next(line.strip() for line in license_file if line.startswith("Copyright"))
+    command, stub = sys.argv[1:3]
     with open(stub, "rb") as program:
         data = program.read()
     try:
-        resources = PeFile(data).resources()
+        pe = PeFile(data)
+        if command == "imports":
+            check_imports(pe)
+            print(f"{stub} imports no DPI function that Windows 7 lacks")
+            return 0
+        version, license_path = sys.argv[3:5]
+        with open(license_path, encoding="utf-8") as license_file:
+            copyright_line = next(line.strip() for line in license_file
+                                  if line.startswith("Copyright"))
+        resources = pe.resources()
         check_manifest(one_resource(resources, RT_MANIFEST, 1))
         check_version(one_resource(resources, RT_VERSION, 1), version, copyright_line)
     except (Problem, struct.error, ElementTree.ParseError) as problem:

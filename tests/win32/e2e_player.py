@@ -53,11 +53,15 @@ def swf_rect(xmin, xmax, ymin, ymax):
     return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
 
 
-def holiday_movie():
-    """A compressed movie with a 16000 x 12000 twip stage: one frame, then End."""
-    body = swf_rect(0, 16000, 0, 12000) + struct.pack("<HH", 24 << 8, 1)
+def movie_of_stage(width_twips, height_twips):
+    """A compressed movie with a stage of this size: one frame, then End."""
+    body = swf_rect(0, width_twips, 0, height_twips) + struct.pack("<HH", 24 << 8, 1)
     body += b"\x40\x00" + b"\x00\x00"  # ShowFrame, End
     return b"CWS" + bytes([10]) + struct.pack("<I", 8 + len(body)) + zlib.compress(body)
+
+
+def holiday_movie():
+    return movie_of_stage(16000, 12000)
 
 
 def windows_path(path):
@@ -137,6 +141,16 @@ class Session:
         except subprocess.CalledProcessError as error:
             raise Failure(f"{' '.join(command)} failed with status {error.returncode}: "
                           f"{error.stderr.strip()[-500:]}") from None
+
+    def set_dpi(self, dpi):
+        """The DPI of the screen for programs started from now on; None: Wine's own 96. Wine 8
+        reads it from this value as each process starts."""
+        key = r"HKCU\Control Panel\Desktop"
+        if dpi is None:
+            self.wine("reg", "delete", key, "/v", "LogPixels", "/f")
+        else:
+            self.wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
+                      "/f")
 
     def register_control(self, dll):
         self.wine("reg", "add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
@@ -242,6 +256,8 @@ def check_let_go(player):
 
 
 class Scenarios:
+    scale = 1  # the window's pixels to one of the design's: 2 at 192 dpi
+
     def __init__(self, session, stub, pack_tool, sample, work):
         self.session = session
         self.stub = stub
@@ -424,14 +440,19 @@ class Scenarios:
         left = glob.glob(os.path.join(self.session.temp_folder, "vorlenta-*"))
         check(not left, f"left behind: {left}")
 
+    def button_square(self, window, name):
+        """The button's left, top and size on the screen, at the window's scale."""
+        scale = self.scale
+        left, top, width, height = self.session.geometry(window)
+        group = group_left(max(width // scale, 300))
+        return (left + scale * (group + BUTTONS[name]),
+                top + height - scale * (BAR_HEIGHT - GROUP_TOP - 4), scale * BUTTON_SIZE)
+
     def button_states(self, window):
         """Which buttons show an enabled (orange) picture."""
-        left, top, width, height = self.session.geometry(window)
+        squares = {name: self.button_square(window, name) for name in BUTTONS}
         shot = self.session.screenshot()
-        group = left + group_left(max(width, 300))
-        button_top = top + height - BAR_HEIGHT + GROUP_TOP + 4
-        return {name: orange_pixels(shot, group + offset, button_top, BUTTON_SIZE) > 20
-                for name, offset in BUTTONS.items()}
+        return {name: orange_pixels(shot, *square) > 20 for name, square in squares.items()}
 
     def wait_buttons(self, window, expected):
         try:
@@ -441,15 +462,11 @@ class Scenarios:
                           f"{expected}") from None
 
     def button_centre(self, window, name):
-        left, top, width, height = self.session.geometry(window)
-        x = left + group_left(max(width, 300)) + BUTTONS[name] + BUTTON_SIZE // 2
-        y = top + height - BAR_HEIGHT + GROUP_TOP + 4 + BUTTON_SIZE // 2
-        return x, y
+        left, top, size = self.button_square(window, name)
+        return left + size // 2, top + size // 2
 
     def button_picture(self, window, name):
-        x, y = self.button_centre(window, name)
-        half = BUTTON_SIZE // 2
-        return self.session.screenshot().region(x - half, y - half, BUTTON_SIZE)
+        return self.session.screenshot().region(*self.button_square(window, name))
 
     def settled_picture(self, window, name):
         """The button's picture once two looks in a row agree."""
@@ -477,7 +494,8 @@ class Scenarios:
 
     def content_colour(self, window):
         left, top, width, height = self.session.geometry(window)
-        return self.session.screenshot().pixel(left + width // 2, top + (height - BAR_HEIGHT) // 2)
+        return self.session.screenshot().pixel(
+            left + width // 2, top + (height - self.scale * BAR_HEIGHT) // 2)
 
     def wait_content(self, window, colour, what):
         wait_for(what, lambda: self.content_colour(window) == colour)
@@ -628,6 +646,52 @@ class Scenarios:
         check(self.session.geometry(window) == placed,
               "Escape moved the window outside full screen")
 
+    def twice_the_dpi(self):
+        """At 192 dpi the window is laid out at twice the design's size: the stage-fitted
+        client area, the bar and its buttons, with the control filling the area above the bar;
+        and the buttons work. The stage is small, so that the doubled window fits the screen."""
+        movie_path = os.path.join(self.work, "small.swf")
+        with open(movie_path, "wb") as movie:
+            movie.write(movie_of_stage(6000, 4000))  # 300 x 200 pixels
+        program = os.path.join(self.work, "Small.exe")
+        subprocess.run([self.pack_tool, "build", "--stub", self.stub, "--movie", movie_path,
+                        "--output", program], check=True, stdout=subprocess.DEVNULL)
+        self.session.set_dpi(192)
+        try:
+            player = Player(self.session, program, "192-dpi")
+            window = wait_for("the window Vorlenta - Small",
+                              lambda: self.session.windows_named("Vorlenta - Small"))[0]
+            player.wait_log("the movie handed to the control",
+                            lambda log: any(line.startswith("put Movie#102 = \"C:") for line in log))
+            self.wait_settled(player, window)
+            left, top, width, height = self.session.geometry(window)
+            check((width, height) == (600, 470),
+                  f"client area {width} x {height} at 192 dpi, expected 600 x 470")
+            player.wait_log("the control placed over 600 x 400",
+                            lambda log: [l for l in log if l.startswith("SetObjectRects")][-1]
+                            == "SetObjectRects 0,0,600x400")
+            self.scale = 2
+            self.wait_content(window, BLUE, "the control to show")
+            # The control ends where the bar of 70 pixels begins.
+            shot = self.session.screenshot()
+            for x in (left + 1, left + width // 2, left + width - 2):
+                check(shot.pixel(x, top + 399) == BLUE and shot.pixel(x, top + 400) != BLUE,
+                      f"the control and the bar do not meet 70 pixels above the bottom at x {x}")
+            self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+            self.press(window, "stop", player, lambda log, start: lines_after(
+                log, start, ["Stop", 'put Movie#102 = "temp.swf"', "window hidden"]))
+            self.wait_content(window, WHITE, "the white backdrop after Stop")
+            self.wait_buttons(window, {"play": True, "fullsize": False, "stop": False})
+            self.press(window, "play", player, lambda log, start: lines_after(
+                log, start, ['put Movie#102 = "temp.swf"', "window shown", "focus"]))
+            self.wait_content(window, BLUE, "the control to show again after Play")
+            self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+            self.session.key(window, "alt+F4")
+            check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        finally:
+            self.scale = 1
+            self.session.set_dpi(None)
+
     def close_with_alt_f4(self, player, window):
         self.wait_settled(player, window)
         self.session.key(window, "alt+F4")
@@ -636,7 +700,8 @@ class Scenarios:
         check_let_go(player)
 
 
-def windows_left_by_failing_constructors(session, program):
+def program_passes(session, program):
+    """Runs a test program of the front end's windows, which says what failed on one line."""
     try:
         result = subprocess.run([session.loader, program], env=session.env, capture_output=True,
                                 text=True, timeout=60)
@@ -672,12 +737,15 @@ def run_scenarios(arguments, pack_tool, sample):
             ("stub without a movie", scenarios.stub_without_movie),
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
             ("the bundled sample movie", scenarios.sample_movie),
+            ("twice the DPI", scenarios.twice_the_dpi),
             ("a long path outside the ANSI code page", scenarios.long_path_outside_the_code_page),
             ("a control that fails to stop", scenarios.failing_stop),
             ("a control without the initial settings", scenarios.control_without_the_settings),
             ("logging off with the window open", scenarios.logging_off),
-            ("constructors that fail leave no window", lambda: windows_left_by_failing_constructors(
+            ("constructors that fail leave no window", lambda: program_passes(
                 session, arguments.window_cleanup_test)),
+            ("the window follows a change of DPI", lambda: program_passes(
+                session, arguments.dpi_change_test)),
             ("leftovers of copies that no longer run", scenarios.leftovers_of_copies_that_no_longer_run),
         ]
         for name, step in steps:
@@ -709,6 +777,8 @@ def main():
     parser.add_argument("--fake-control", required=True)
     parser.add_argument("--window-cleanup-test", required=True,
                         help="the program whose windows' constructors fail part way")
+    parser.add_argument("--dpi-change-test", required=True,
+                        help="the program that tells the main window of a change of DPI")
     parser.add_argument("--host-build", required=True, help="the native build with vorlenta-pack")
     arguments = parser.parse_args()
 
