@@ -24,6 +24,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from e2e_harness import (Failure, Screenshot, XServer, check, run_twice_at_most,  # noqa: E402
                          wait_for)
+from signing import SigningTools  # noqa: E402
 
 FLASH_CLASS_KEY = r"HKCR\CLSID\{D27CDB6E-AE6D-11CF-96B8-444553540000}\InprocServer32"
 SCREEN = (1280, 1024)
@@ -646,6 +647,28 @@ class Scenarios:
         check(self.session.geometry(window) == placed,
               "Escape moved the window outside full screen")
 
+    def signed_player_file(self):
+        """A player file signed after packing plays its movie as it did unsigned."""
+        program = os.path.join(self.work, "Signed.exe")
+        SigningTools(self.work).sign(self.holiday, program)
+        player = Player(self.session, program, "signed")
+        window = wait_for("the window Vorlenta - Signed",
+                          lambda: self.session.windows_named("Vorlenta - Signed"))[0]
+        temporary_movie, windows_movie = wait_for(
+            "the temporary movie", lambda: self.temporary_movie_of("Signed")[1] and
+            self.temporary_movie_of("Signed"))
+        player.wait_log("the movie handed to the control",
+                        lambda log: f'put Movie#102 = "{windows_movie}"' in log)
+        with open(temporary_movie, "rb") as copy:
+            check(copy.read() == self.movie, "the temporary movie differs from the signed one's")
+        self.wait_settled(player, window)
+        client = self.session.geometry(window)[2:]
+        check(client == (800, 635), f"client area {client}, expected (800, 635)")
+        self.wait_content(window, BLUE, "the control to show")
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        check(not os.path.exists(temporary_movie), "the temporary movie outlived the window")
+
     def twice_the_dpi(self):
         """At 192 dpi the window is laid out at twice the design's size: the stage-fitted
         client area, the bar and its buttons, with the control filling the area above the bar;
@@ -738,6 +761,7 @@ def run_scenarios(arguments, pack_tool, sample):
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
             ("the bundled sample movie", scenarios.sample_movie),
             ("twice the DPI", scenarios.twice_the_dpi),
+            ("a player file signed after packing", scenarios.signed_player_file),
             ("a long path outside the ANSI code page", scenarios.long_path_outside_the_code_page),
             ("a control that fails to stop", scenarios.failing_stop),
             ("a control without the initial settings", scenarios.control_without_the_settings),
