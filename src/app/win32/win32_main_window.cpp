@@ -103,13 +103,10 @@ ClientSize Win32MainWindow::GetClientSize() const {
 }
 
 void Win32MainWindow::SetClientSize(ClientSize size) {
-    SetPixelClientSize(scale_.ToPixels(size.width), scale_.ToPixels(size.height));
-}
-
-void Win32MainWindow::SetPixelClientSize(int width, int height) {
     const auto style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
     const auto extendedStyle = static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE));
-    const SIZE outer = OuterSizeForDpi(style, extendedStyle, width, height, scale_.Dpi());
+    const SIZE outer = OuterSizeForDpi(style, extendedStyle, scale_.ToPixels(size.width),
+                                       scale_.ToPixels(size.height), scale_.Dpi());
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -229,7 +226,7 @@ void Win32MainWindow::ApplyDpi(UINT dpi) {
     // The windows take the new font before the old one goes.
     ScopedFont font = FormFont(scale_);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-    bar_->SetScale(scale_, font.Get());
+    if (bar_) bar_->SetScale(scale_, font.Get());
     font_ = std::move(font);
 }
 

@@ -100,7 +100,6 @@ private:
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     WindowBounds PixelBounds() const;
     int PixelsOf(int design, int WindowBounds::*field) const;
-    void SetPixelClientSize(int width, int height);
     void MoveTo(int left, int top, int width, int height);
 
     HINSTANCE instance_;
