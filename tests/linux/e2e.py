@@ -211,6 +211,14 @@ def case_startup(session):
     check(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
 
 
+def case_window_class_and_icons(session):
+    # Whatever the player file is called, the desktop knows every player as one program.
+    player = Player(session, "Holiday")
+    wm_class = session.run(["xprop", "-id", player.window, "WM_CLASS"], check=True).stdout
+    check(wm_class.strip() == 'WM_CLASS(STRING) = "vorlenta", "Vorlenta"',
+          f"the window's class is {wm_class.strip()!r}")
+
+
 def case_stop_play(session):
     player = Player(session, "Holiday")
     player.wait_for_movie_colour(CARD, "the movie's first frames", START_DEADLINE)
