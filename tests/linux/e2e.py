@@ -211,12 +211,40 @@ def case_startup(session):
     check(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
 
 
+def window_icons(session, window):
+    """The window's _NET_WM_ICON images: (width, height, rows of ARGB values) each."""
+    # xprop shows only the first 64 kB of a property unless told more.
+    listing = session.run(["xprop", "-id", window, "-len", "4000000", "-notype",
+                           "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"], check=True).stdout
+    values = [int(v) for v in re.findall(r"\d+", listing.partition("=")[2])]
+    icons = []
+    while len(values) >= 2:
+        width, height = values[:2]
+        pixels = values[2:2 + width * height]
+        check(len(pixels) == width * height, f"a {width}x{height} icon is cut short")
+        icons.append((width, height, [pixels[y * width:(y + 1) * width] for y in range(height)]))
+        values = values[2 + width * height:]
+    return icons
+
+
 def case_window_class_and_icons(session):
     # Whatever the player file is called, the desktop knows every player as one program.
     player = Player(session, "Holiday")
     wm_class = session.run(["xprop", "-id", player.window, "WM_CLASS"], check=True).stdout
     check(wm_class.strip() == 'WM_CLASS(STRING) = "vorlenta", "Vorlenta"',
           f"the window's class is {wm_class.strip()!r}")
+
+    icons = window_icons(session, player.window)
+    sizes = sorted((width, height) for width, height, _ in icons)
+    expected = [(size, size) for size in (16, 24, 32, 48, 256)]
+    check(sizes == expected, f"the window's icons are {sizes}, expected {expected}")
+    # Each is the icon's own picture at its size: see-through corners, an orange play sign.
+    for size, _, rows in icons:
+        corner, centre = rows[0][0], rows[size // 2][size * 11 // 20]
+        red, green, blue = centre >> 16 & 0xFF, centre >> 8 & 0xFF, centre & 0xFF
+        check(corner >> 24 == 0, f"the {size} px icon's corner is not transparent")
+        check(centre >> 24 == 0xFF and red > 200 and blue < 110 and red - blue > 120,
+              f"the {size} px icon's centre is {red},{green},{blue}, not orange")
 
 
 def case_stop_play(session):

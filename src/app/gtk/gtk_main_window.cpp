@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/form_design.hpp"
 #include "app/gtk/artwork.hpp"
@@ -50,9 +51,14 @@ GtkMainWindow::GtkMainWindow()
     gtk_window_set_default_size(GTK_WINDOW(window_), FormDesign::ClientWidth,
                                 FormDesign::ClientHeight);
     ApplyMinimumSize();
-    GdkPixbuf* icon = LoadArtwork("vorlenta.ico");
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
+    // Every size the icon has: the window manager and the task bar pick the one they show.
+    GList* icons = nullptr;
+    const std::vector<PixbufPtr> images = LoadIconImages("vorlenta.ico");
+    for (const PixbufPtr& icon : images) {
+        icons = g_list_append(icons, icon.get());
+    }
+    gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
+    g_list_free(icons);
 
     movieArea_ = gtk_overlay_new();
     backdrop_ = PictureArea(backdropPicture_);
