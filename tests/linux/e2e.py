@@ -9,6 +9,7 @@ test ends. Run one case: e2e.py --player STUB --pack PACK --movie-maker MAKER CA
 import argparse
 import glob
 import os
+import pathlib
 import re
 import shutil
 import signal
@@ -17,7 +18,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
+from check_artwork import doubled, read_bmp  # noqa: E402
 from e2e_harness import (Screenshot, XServer, check, holds_within, run_twice_at_most,  # noqa: E402
                          wait_for)
 
@@ -157,9 +161,13 @@ class Session:
 
 
 class Player:
-    def __init__(self, session, name, player_file=None, **stage):
+    """A running player; `scale` is the screen pixels per logical pixel GTK lays it out in."""
+
+    def __init__(self, session, name, player_file=None, scale=1, **stage):
         self.session = session
         self.name = name
+        self.scale = scale
+        self.bar_height = BAR_HEIGHT * scale
         self.process = session.start(player_file or session.make_player(name, **stage))
         self.window = session.window_of(f"Vorlenta - {name}")
 
@@ -168,7 +176,7 @@ class Player:
 
     def movie_point(self, fx=0.5, fy=0.5):
         c = self.client()
-        return c.x + int((c.width - 1) * fx), c.y + int((c.height - BAR_HEIGHT - 1) * fy)
+        return c.x + int((c.width - 1) * fx), c.y + int((c.height - self.bar_height - 1) * fy)
 
     def movie_colour(self, fx=0.5, fy=0.5):
         x, y = self.movie_point(fx, fy)
@@ -181,15 +189,21 @@ class Player:
             shot = self.session.screenshot()
             c = self.client()
             return all(close_to(shot.pixel(c.x + int((c.width - 1) * fx),
-                                           c.y + int((c.height - BAR_HEIGHT - 1) * fy)), colour)
+                                           c.y + int((c.height - self.bar_height - 1) * fy)),
+                                colour)
                        for fx, fy in points)
         wait_for(what, shows, deadline)
 
+    def button_face(self, name):
+        """The top left corner of a button's face on the screen."""
+        c, s = self.client(), self.scale
+        left = c.x + ((c.width // s - BUTTON_GROUP_WIDTH) // 2 + BUTTON_LEFTS[name]) * s
+        top = c.y + c.height - (BAR_HEIGHT - BUTTON_GROUP_TOP - 4) * s
+        return left, top
+
     def button(self, name):
-        c = self.client()
-        left = c.x + (c.width - BUTTON_GROUP_WIDTH) // 2 + BUTTON_LEFTS[name]
-        top = c.y + c.height - BAR_HEIGHT + BUTTON_GROUP_TOP + 4
-        return left + BUTTON_SIZE // 2, top + BUTTON_SIZE // 2
+        left, top = self.button_face(name)
+        return left + BUTTON_SIZE * self.scale // 2, top + BUTTON_SIZE * self.scale // 2
 
     def press(self, name):
         self.session.click(*self.button(name))
@@ -567,6 +581,40 @@ def case_same_name_players(session):
     check(not left, f"left behind: {left}")
 
 
+def case_scaled_screen(session):
+    """At GDK_SCALE=2 the window is laid out in logical pixels at twice the size, the movie
+    shows, and the bar's buttons are the 2x artwork pixel for pixel, not the 1x one enlarged."""
+    session.env["GDK_SCALE"] = "2"
+    player = Player(session, "Outing", width_twips=8000, height_twips=6000, scale=2)
+    wait_for("a client area of 800x670 screen pixels for 400x335 logical ones",
+             lambda: (player.client().width, player.client().height) == (800, 670))
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing over the whole stage",
+                                 START_DEADLINE, points=[(0.02, 0.02), (0.5, 0.5), (0.98, 0.98)])
+    # No button may show its Hot face.
+    session.run(["xdotool", "mousemove", "--sync", "0", "0"], check=True)
+    artwork = session.args.artwork
+    check(artwork, "--artwork names no folder")
+    faces = {"play": "play_disabled", "fullsize": "fullsize_up", "stop": "stop_up"}
+    size = BUTTON_SIZE * 2
+
+    def differences(shot, button, expected):
+        left, top = player.button_face(button)
+        # Olive pixels are see-through: the bar shows there.
+        return sum(1 for y in range(size) for x in range(size)
+                   if expected[y][x] != (128, 128, 0)
+                   and not close_to(shot.pixel(left + x, top + y), expected[y][x], 3))
+
+    sharp = {b: read_bmp(pathlib.Path(artwork, f"{f}_2x.bmp")) for b, f in faces.items()}
+    enlarged = {b: doubled(read_bmp(pathlib.Path(artwork, f"{f}.bmp"))) for b, f in faces.items()}
+    wait_for("the buttons drawn from the 2x artwork", lambda: all(
+        differences(session.screenshot(), b, sharp[b]) == 0 for b in faces))
+    shot = session.screenshot()
+    for button in faces:
+        off = differences(shot, button, enlarged[button])
+        check(off >= 20, f"{button}: the enlarged 1x face differs in only {off} pixels, so the "
+                        "screen cannot tell the two apart")
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items()
          if name.startswith("case_")}
 
@@ -576,6 +624,7 @@ def main():
     parser.add_argument("--player", required=True)
     parser.add_argument("--pack", required=True)
     parser.add_argument("--movie-maker", required=True)
+    parser.add_argument("--artwork", help="the folder of the generated artwork")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 

@@ -16,6 +16,9 @@ constexpr guchar KeyRed = 128;
 constexpr guchar KeyGreen = 128;
 constexpr guchar KeyBlue = 0;
 
+// The scale factor the second bitmap of each picture is drawn for.
+constexpr int DoubleScale = 2;
+
 [[noreturn]] void CannotRead(const std::string& what, const std::string& why) {
     throw std::runtime_error("The player's " + what + " cannot be read: " + why);
 }
@@ -28,6 +31,18 @@ std::string TakeMessage(GError* error) {
     std::string message = error->message;
     g_error_free(error);
     return message;
+}
+
+PixbufPtr LoadBitmap(const std::string& file, ArtworkPicture::ColourKey key) {
+    GError* error = nullptr;
+    PixbufPtr opaque(gdk_pixbuf_new_from_resource(("/vorlenta/artwork/" + file).c_str(), &error));
+    if (!opaque) {
+        CannotRead("bitmap " + file, TakeMessage(error));
+    }
+    if (key == ArtworkPicture::ColourKey::None) {
+        return opaque;
+    }
+    return PixbufPtr(gdk_pixbuf_add_alpha(opaque.get(), TRUE, KeyRed, KeyGreen, KeyBlue));
 }
 
 // The image of one entry of an icon file's directory.
@@ -119,35 +134,41 @@ PixbufPtr DecodeIconImage(const IconImage& image, const std::string& what) {
 
 }  // namespace
 
-GdkPixbuf* LoadArtwork(const std::string& name) {
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(("/vorlenta/artwork/" + name).c_str(), &error);
-    if (pixbuf == nullptr) {
-        const std::string message =
-            "The player's bitmap " + name + " cannot be read: " + error->message;
-        g_error_free(error);
-        throw std::runtime_error(message);
+ArtworkPicture::ArtworkPicture(const std::string& name, ColourKey key)
+    : single_(nullptr, &cairo_surface_destroy), double_(nullptr, &cairo_surface_destroy) {
+    const PixbufPtr single = LoadBitmap(name + ".bmp", key);
+    const PixbufPtr twice = LoadBitmap(name + "_2x.bmp", key);
+    width_ = gdk_pixbuf_get_width(single.get());
+    height_ = gdk_pixbuf_get_height(single.get());
+    if (gdk_pixbuf_get_width(twice.get()) != DoubleScale * width_ ||
+        gdk_pixbuf_get_height(twice.get()) != DoubleScale * height_) {
+        CannotRead("bitmap " + name + "_2x.bmp", "it is not twice the size of " + name + ".bmp");
     }
-    return pixbuf;
+    // The surfaces carry their scale, so that cairo maps each pixel of the 2x bitmap onto one
+    // device pixel of a window at scale 2.
+    single_.reset(gdk_cairo_surface_create_from_pixbuf(single.get(), 1, nullptr));
+    double_.reset(gdk_cairo_surface_create_from_pixbuf(twice.get(), DoubleScale, nullptr));
 }
 
-GdkPixbuf* LoadKeyedArtwork(const std::string& name) {
-    GdkPixbuf* opaque = LoadArtwork(name);
-    GdkPixbuf* keyed = gdk_pixbuf_add_alpha(opaque, TRUE, KeyRed, KeyGreen, KeyBlue);
-    g_object_unref(opaque);
-    return keyed;
+cairo_surface_t* ArtworkPicture::SurfaceFor(GtkWidget* widget) const {
+    // Beyond 2 the 2x bitmap is still the nearer one to enlarge.
+    return gtk_widget_get_scale_factor(widget) >= DoubleScale ? double_.get() : single_.get();
 }
 
-void PaintStretched(cairo_t* cr, GdkPixbuf* pixbuf, int width, int height) {
-    const int pixbufWidth = gdk_pixbuf_get_width(pixbuf);
-    const int pixbufHeight = gdk_pixbuf_get_height(pixbuf);
-    if (width <= 0 || height <= 0 || pixbufWidth <= 0 || pixbufHeight <= 0) {
+void ArtworkPicture::Paint(GtkWidget* widget, cairo_t* cr) const {
+    cairo_set_source_surface(cr, SurfaceFor(widget), 0, 0);
+    cairo_paint(cr);
+}
+
+void ArtworkPicture::PaintStretched(GtkWidget* widget, cairo_t* cr) const {
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (width <= 0 || height <= 0 || width_ <= 0 || height_ <= 0) {
         return;
     }
     cairo_save(cr);
-    cairo_scale(cr, static_cast<double>(width) / pixbufWidth,
-                static_cast<double>(height) / pixbufHeight);
-    gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    cairo_scale(cr, static_cast<double>(width) / width_, static_cast<double>(height) / height_);
+    cairo_set_source_surface(cr, SurfaceFor(widget), 0, 0);
     // Pad: the edges keep their colour instead of fading into the background.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
