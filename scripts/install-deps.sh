@@ -18,7 +18,7 @@ for part in "${parts[@]}"; do
             zlib1g-dev liblzma-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm) ;;
         tests) packages+=(
-            clang-14 libclang-rt-14-dev
+            clang-14 libclang-rt-14-dev libglib2.0-bin
             xvfb xdotool x11-utils imagemagick openbox) ;;
         windows) packages+=(
             g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
