@@ -163,13 +163,18 @@ class Session:
 class Player:
     """A running player; `scale` is the screen pixels per logical pixel GTK lays it out in."""
 
+    scale = 1
+
     def __init__(self, session, name, player_file=None, scale=1, **stage):
         self.session = session
         self.name = name
         self.scale = scale
-        self.bar_height = BAR_HEIGHT * scale
         self.process = session.start(player_file or session.make_player(name, **stage))
         self.window = session.window_of(f"Vorlenta - {name}")
+
+    @property
+    def bar_height(self):
+        return BAR_HEIGHT * self.scale
 
     def client(self):
         return self.session.client(self.window)
