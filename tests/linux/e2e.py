@@ -21,7 +21,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
-from check_artwork import doubled, read_bmp  # noqa: E402
+from check_artwork import OLIVE, doubled, read_bmp  # noqa: E402
 from e2e_harness import (Screenshot, XServer, check, holds_within, run_twice_at_most,  # noqa: E402
                          wait_for)
 
@@ -589,6 +589,14 @@ def case_same_name_players(session):
 def case_scaled_screen(session):
     """At GDK_SCALE=2 the window is laid out in logical pixels at twice the size, the movie
     shows, and the bar's buttons are the 2x artwork pixel for pixel, not the 1x one enlarged."""
+    check(session.args.artwork, "--artwork names no folder")
+    faces = {"play": "play_disabled", "fullsize": "fullsize_up", "stop": "stop_up"}
+    sharp = {b: read_bmp(pathlib.Path(session.args.artwork, f"{f}_2x.bmp"))
+             for b, f in faces.items()}
+    enlarged = {b: doubled(read_bmp(pathlib.Path(session.args.artwork, f"{f}.bmp")))
+                for b, f in faces.items()}
+    size = BUTTON_SIZE * 2
+
     session.env["GDK_SCALE"] = "2"
     player = Player(session, "Outing", width_twips=8000, height_twips=6000, scale=2)
     wait_for("a client area of 800x670 screen pixels for 400x335 logical ones",
@@ -597,27 +605,22 @@ def case_scaled_screen(session):
                                  START_DEADLINE, points=[(0.02, 0.02), (0.5, 0.5), (0.98, 0.98)])
     # No button may show its Hot face.
     session.run(["xdotool", "mousemove", "--sync", "0", "0"], check=True)
-    artwork = session.args.artwork
-    check(artwork, "--artwork names no folder")
-    faces = {"play": "play_disabled", "fullsize": "fullsize_up", "stop": "stop_up"}
-    size = BUTTON_SIZE * 2
 
     def differences(shot, button, expected):
         left, top = player.button_face(button)
         # Olive pixels are see-through: the bar shows there.
         return sum(1 for y in range(size) for x in range(size)
-                   if expected[y][x] != (128, 128, 0)
+                   if expected[y][x] != OLIVE
                    and not close_to(shot.pixel(left + x, top + y), expected[y][x], 3))
 
-    sharp = {b: read_bmp(pathlib.Path(artwork, f"{f}_2x.bmp")) for b, f in faces.items()}
-    enlarged = {b: doubled(read_bmp(pathlib.Path(artwork, f"{f}.bmp"))) for b, f in faces.items()}
-    wait_for("the buttons drawn from the 2x artwork", lambda: all(
-        differences(session.screenshot(), b, sharp[b]) == 0 for b in faces))
-    shot = session.screenshot()
+    def drawn_from_2x():
+        shot = session.screenshot()
+        return all(differences(shot, b, sharp[b]) == 0 for b in faces) and shot
+    shot = wait_for("the buttons drawn from the 2x artwork", drawn_from_2x)
     for button in faces:
         off = differences(shot, button, enlarged[button])
         check(off >= 20, f"{button}: the enlarged 1x face differs in only {off} pixels, so the "
-                        "screen cannot tell the two apart")
+                         "screen cannot tell the two apart")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items()
