@@ -19,7 +19,7 @@ for part in "${parts[@]}"; do
             zlib1g-dev liblzma-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm) ;;
         tests) packages+=(
-            clang-14 libclang-rt-14-dev
+            clang-14 libclang-rt-14-dev libglib2.0-bin
             xvfb xdotool x11-utils imagemagick openbox
             osslsigncode openssl) ;;
         windows) packages+=(

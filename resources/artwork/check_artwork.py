@@ -3,8 +3,9 @@
 
 The files are parsed here independently of the generator, and judged by what a user sees: sizes and
 depths the resource compilers accept, olive only where the button is meant to be see-through,
-orange glyphs on enabled faces, grey ones on disabled faces, and an icon that shows the same
-picture in every entry.
+orange glyphs on enabled faces, grey ones on disabled faces, a 2x set that shows the same pictures
+as sharply as the 1x one rather than enlarged, and an icon that shows the same picture in every
+entry, up to a 256-pixel PNG image.
 """
 
 import argparse
@@ -14,15 +15,24 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 OLIVE = (128, 128, 0)
 BUTTONS = ("play", "fullsize", "stop")
 STATES = ("up", "down", "hot", "disabled")
+# Bitmap entries in 256 colours and in 32-bit colour, and the one PNG entry.
 ICON_SIZES = (48, 32, 24, 16)
-EXPECTED_FILES = (
-    ["backdrop.bmp", "bar.bmp", "vorlenta.ico"]
-    + [f"{b}_{s}.bmp" for b in BUTTONS for s in STATES]
-)
+LARGE_ICON_SIZE = 256
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+SCALES = (1, 2)
+BITMAPS = ["backdrop", "bar"] + [f"{b}_{s}" for b in BUTTONS for s in STATES]
+
+
+def bitmap_name(name: str, scale: int) -> str:
+    return f"{name}.bmp" if scale == 1 else f"{name}_{scale}x.bmp"
+
+
+EXPECTED_FILES = ["vorlenta.ico"] + [bitmap_name(n, s) for n in BITMAPS for s in SCALES]
 
 
 class ArtworkError(Exception):
@@ -73,18 +83,25 @@ def is_orange(c: tuple[int, int, int]) -> bool:
     return r >= 200 and 80 <= g <= 200 and b <= 110 and r - b >= 120
 
 
-def check_backdrop(pixels) -> None:
-    require(size_of(pixels) == (18, 16), f"size {size_of(pixels)}, expected 18 x 16")
+def require_size(pixels, width: int, height: int) -> None:
+    actual = size_of(pixels)
+    require(actual == (width, height), f"size {actual}, expected {width} x {height}")
+
+
+def check_backdrop(pixels, scale: int) -> None:
+    require_size(pixels, 18 * scale, 16 * scale)
     require(all(c == (255, 255, 255) for row in pixels for c in row), "not all white")
 
 
-def check_bar(pixels) -> None:
-    require(size_of(pixels) == (4, 36), f"size {size_of(pixels)}, expected 4 x 36")
+def check_bar(pixels, scale: int) -> None:
+    require_size(pixels, 4 * scale, 36 * scale)
     require(all(len(set(row)) == 1 for row in pixels), "rows vary across the width")
     shades = [row[0] for row in pixels]
-    inner = shades[1:-1]
+    # The lines at top and bottom are one 1x pixel thick at every scale.
+    lines = shades[:scale] + shades[-scale:]
+    inner = shades[scale:-scale]
     require(
-        all(luminance(shades[edge]) < min(map(luminance, inner)) - 20 for edge in (0, -1)),
+        all(luminance(line) < min(map(luminance, inner)) - 20 for line in lines),
         "top and bottom lines are not clearly darker than the gradient",
     )
     require(all(luminance(c) > 170 and c[2] >= c[0] for c in inner), "gradient not light grey-blue")
@@ -94,11 +111,28 @@ def check_bar(pixels) -> None:
     require(all(a >= b for a, b in zip(lum, lum[1:])), "gradient is not monotonic")
 
 
-def glyph_mask(pixels, enabled: bool) -> set[tuple[int, int]]:
+def interior(scale: int) -> range:
+    """The rows or columns of a face that hold its glyph, clear of the border's rounded corners."""
+    return range(3 * scale, 22 * scale)
+
+
+def check_bars_match(bar_1x, bar_2x) -> None:
+    """The 2x bar runs from the same line colour and through the same gradient."""
+    shades_1x = [row[0] for row in bar_1x]
+    shades_2x = [row[0] for row in bar_2x]
+    require(shades_2x[0] == shades_1x[0] and shades_2x[-1] == shades_1x[-1],
+            "its lines differ in colour from the 1x bar's")
+    ends = {"top": (shades_1x[1], shades_2x[2]), "bottom": (shades_1x[-2], shades_2x[-3])}
+    for where, (a, b) in ends.items():
+        require(max(abs(x - y) for x, y in zip(a, b)) <= 2,
+                f"the gradient's {where} is {b}, the 1x bar's {a}")
+
+
+def glyph_mask(pixels, enabled: bool, scale: int) -> set[tuple[int, int]]:
     """Pixels that are plainly glyph rather than tile, inside the tile's border."""
     mask = set()
-    for y in range(2, 23):
-        for x in range(2, 23):
+    for y in interior(scale):
+        for x in interior(scale):
             c = pixels[y][x]
             if enabled and is_orange(c) or not enabled and luminance(c) < 200:
                 mask.add((x, y))
@@ -109,26 +143,31 @@ def centroid(mask: set[tuple[int, int]]) -> tuple[float, float]:
     return (sum(x for x, _ in mask) / len(mask), sum(y for _, y in mask) / len(mask))
 
 
-def check_button_face(pixels, enabled: bool) -> set[tuple[int, int]]:
-    require(size_of(pixels) == (25, 25), f"size {size_of(pixels)}, expected 25 x 25")
-    for x, y in ((0, 0), (24, 0), (0, 24), (24, 24)):
+def check_button_face(pixels, enabled: bool, scale: int) -> set[tuple[int, int]]:
+    size = 25 * scale
+    require_size(pixels, size, size)
+    last = size - 1
+    for x, y in ((0, 0), (last, 0), (0, last), (last, last)):
         require(pixels[y][x] == OLIVE, f"corner {x},{y} is {pixels[y][x]}, not olive")
+    corner = 5 * scale
     for y, row in enumerate(pixels):
         for x, c in enumerate(row):
             if c == OLIVE:
-                in_corner = (x < 5 or x > 19) and (y < 5 or y > 19)
+                in_corner = (x < corner or x >= size - corner) and (
+                    y < corner or y >= size - corner)
                 require(in_corner, f"olive at {x},{y} would be a see-through hole in the tile")
             else:
                 distance = sum((a - b) ** 2 for a, b in zip(c, OLIVE)) ** 0.5
                 require(distance > 60, f"{x},{y} is {c}: so near olive it shows as a fringe")
+    least = 20 * scale * scale
     if enabled:
-        mask = glyph_mask(pixels, True)
-        require(len(mask) >= 20, f"only {len(mask)} orange glyph pixels")
+        mask = glyph_mask(pixels, True, scale)
+        require(len(mask) >= least, f"only {len(mask)} orange glyph pixels")
     else:
         saturated = [c for row in pixels for c in row if c != OLIVE and saturation(c) > 24]
         require(not saturated, f"coloured pixels on a disabled face, e.g. {saturated[:3]}")
-        mask = glyph_mask(pixels, False)
-        require(len(mask) >= 20, f"only {len(mask)} grey glyph pixels")
+        mask = glyph_mask(pixels, False, scale)
+        require(len(mask) >= least, f"only {len(mask)} grey glyph pixels")
     return mask
 
 
@@ -138,50 +177,137 @@ def bounding_box(mask):
     return min(xs), min(ys), max(xs), max(ys)
 
 
-def check_glyph_shape(button: str, mask: set[tuple[int, int]]) -> None:
+def check_glyph_shape(button: str, mask: set[tuple[int, int]], scale: int) -> None:
     left, top, right, bottom = bounding_box(mask)
     width, height = right - left + 1, bottom - top + 1
     if button == "play":
         column = lambda x: sum(1 for px, _ in mask if px == x)
-        require(column(left) - column(right) >= 6, "play glyph does not point to the right")
+        require(column(left) - column(right) >= 6 * scale, "play glyph does not point to the right")
     elif button == "stop":
         require(width == height, f"stop glyph is {width} x {height}, not square")
         require(len(mask) >= 0.95 * width * height, "stop glyph is not a filled square")
     elif button == "fullsize":
-        require((right, top) in mask or (right - 1, top + 1) in mask, "no arrow tip at upper right")
+        tip = [(right - k, top + k) for k in range(scale + 1)]
+        require(any(p in mask for p in tip), "no arrow tip at upper right")
         require((left, bottom) in mask, "no frame corner at lower left")
         require((left, top) not in mask, "upper left is filled, the arrow cannot be seen leaving")
         require(len(mask) < 0.6 * width * height, "full size glyph is a blob, not frame and arrow")
+
+
+def doubled(pixels):
+    """A bitmap enlarged to twice its size by repeating every pixel."""
+    return [[c for c in row for _ in range(2)] for row in pixels for _ in range(2)]
 
 
 def check_buttons(folder: pathlib.Path, faces: dict[str, bytes]) -> list[str]:
     failures = []
     for button in BUTTONS:
         masks = {}
+        pixels = {}
         for state in STATES:
-            name = f"{button}_{state}.bmp"
-            try:
-                masks[state] = check_button_face(read_bmp(folder / name), state != "disabled")
-                check_glyph_shape(button, masks[state])
-            except ArtworkError as error:
-                failures.append(f"{name}: {error}")
-        if len(masks) < len(STATES):
+            for scale in SCALES:
+                name = bitmap_name(f"{button}_{state}", scale)
+                try:
+                    pixels[state, scale] = read_bmp(folder / name)
+                    masks[state, scale] = check_button_face(
+                        pixels[state, scale], state != "disabled", scale)
+                    check_glyph_shape(button, masks[state, scale], scale)
+                except ArtworkError as error:
+                    failures.append(f"{name}: {error}")
+        if len(masks) < len(STATES) * len(SCALES):
             continue
-        up_x, up_y = centroid(masks["up"])
-        expected = {"down": (1, 1), "hot": (0, 0), "disabled": (0, 0)}
-        for state, (dx, dy) in expected.items():
-            x, y = centroid(masks[state])
-            if abs(x - up_x - dx) > 0.35 or abs(y - up_y - dy) > 0.35:
-                failures.append(
-                    f"{button}_{state}.bmp: glyph moved by {x - up_x:.2f},{y - up_y:.2f}"
-                    f" against Up, expected {dx},{dy}"
-                )
+        for scale in SCALES:
+            up_x, up_y = centroid(masks["up", scale])
+            expected = {"down": (1, 1), "hot": (0, 0), "disabled": (0, 0)}
+            for state, (dx, dy) in expected.items():
+                x, y = centroid(masks[state, scale])
+                dx, dy = dx * scale, dy * scale
+                if abs(x - up_x - dx) > 0.35 * scale or abs(y - up_y - dy) > 0.35 * scale:
+                    failures.append(
+                        f"{bitmap_name(f'{button}_{state}', scale)}: glyph moved by"
+                        f" {x - up_x:.2f},{y - up_y:.2f} against Up, expected {dx},{dy}"
+                    )
+        for state in STATES:
+            failures += [
+                f"{bitmap_name(f'{button}_{state}', 2)}: {problem}"
+                for problem in compare_with_1x(button, pixels[state, 1], pixels[state, 2],
+                                               state != "disabled")
+            ]
     by_content: dict[bytes, str] = {}
     for name, data in faces.items():
         if data in by_content:
             failures.append(f"{name} is identical to {by_content[data]}")
         by_content[data] = name
     return failures
+
+
+def reduced(pixels):
+    """A 2x bitmap brought back to 1x, each pixel the average of its 2 x 2 block."""
+    return [
+        [
+            tuple(sum(pixels[2 * y + j][2 * x + i][k] for i in (0, 1) for j in (0, 1)) / 4
+                  for k in range(3))
+            for x in range(len(pixels[0]) // 2)
+        ]
+        for y in range(len(pixels) // 2)
+    ]
+
+
+def sharp_blocks(face_2x, enabled: bool) -> int:
+    """How many 2 x 2 blocks around the glyph hold both glyph and tile.
+
+    Such detail is finer than a 1x pixel: a slanted edge drawn anew at 2x cuts through blocks,
+    while a 1x face enlarged has uniform blocks (pixels doubled) or only gentle steps in them
+    (smoothed).
+    """
+    if enabled:
+        strength = saturation
+    else:
+        strength = lambda c: 255 - luminance(c)
+    area = interior(2)
+    values = {(x, y): strength(face_2x[y][x]) for y in area for x in area}
+    low, high = min(values.values()), max(values.values())
+    count = 0
+    for top in area[::2]:
+        for left in area[::2]:
+            block = [values[left + i, top + j] for i in (0, 1) for j in (0, 1)]
+            count += (max(block) - min(block)) / (high - low) > 0.6
+    return count
+
+
+# Glyphs with slanted edges, which a 2x face draws more finely; the stop square's edges fall on
+# whole pixels at either resolution.
+SLANTED_GLYPHS = ("play", "fullsize")
+
+
+def compare_with_1x(button: str, face_1x, face_2x, enabled: bool) -> list[str]:
+    """The 2x face shows the 1x face's picture, drawn anew at twice the resolution."""
+    problems = []
+    back = reduced(face_2x)
+    worst = max(
+        abs(back[y][x][k] - face_1x[y][x][k]) for y in interior(1) for x in interior(1)
+        for k in range(3)
+    )
+    if worst > 24:
+        problems.append(f"brought back to 1x its glyph is up to {worst:.0f} levels off the 1x one")
+    olive_1x = {(x, y) for y, row in enumerate(face_1x) for x, c in enumerate(row) if c == OLIVE}
+    near_olive_1x = {
+        (x + dx, y + dy) for x, y in olive_1x for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+    }
+    stray = [(x, y) for y, row in enumerate(face_2x) for x, c in enumerate(row)
+             if c == OLIVE and (x // 2, y // 2) not in near_olive_1x]
+    if stray:
+        problems.append(f"olive at {stray[:3]}, where the 1x face has none")
+    unkeyed = [(x, y) for x, y in olive_1x
+               if all(face_2x[2 * y + j][2 * x + i] != OLIVE for i in (0, 1) for j in (0, 1))]
+    if unkeyed:
+        problems.append(f"no olive where the 1x face has it, at 1x pixels {unkeyed[:3]}")
+    if face_2x == doubled(face_1x):
+        problems.append("the 1x face with every pixel doubled")
+    if button in SLANTED_GLYPHS and sharp_blocks(face_2x, enabled) < 6:
+        problems.append("its glyph's slanted edges are no finer than the 1x face's: enlarged, "
+                        "not drawn anew")
+    return problems
 
 
 def decode_icon_image(data: bytes, size: int, bit_count: int):
@@ -218,11 +344,62 @@ def decode_icon_image(data: bytes, size: int, bit_count: int):
     return rows
 
 
+def paeth(left: int, up: int, up_left: int) -> int:
+    estimate = left + up - up_left
+    distances = [abs(estimate - v) for v in (left, up, up_left)]
+    return (left, up, up_left)[distances.index(min(distances))]
+
+
+def decode_png_image(data: bytes, size: int):
+    """Returns rows of (r, g, b, alpha) of a 256-pixel icon entry, an 8-bit RGBA PNG file."""
+    require(data.startswith(PNG_SIGNATURE), "not a PNG image")
+    position = len(PNG_SIGNATURE)
+    header = None
+    compressed = b""
+    while True:
+        require(position + 12 <= len(data), "PNG image ends before its IEND chunk")
+        length, kind = struct.unpack_from(">I4s", data, position)
+        body = data[position + 8 : position + 8 + length]
+        (crc,) = struct.unpack_from(">I", data, position + 8 + length)
+        require(zlib.crc32(kind + body) == crc, f"PNG chunk {kind!r} fails its CRC")
+        position += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed += body
+        elif kind == b"IEND":
+            break
+    require(header is not None, "PNG image without IHDR")
+    width, height, depth, colour_type, _, _, interlace = header
+    require((width, height) == (size, size), f"PNG image is {width} x {height}")
+    require((depth, colour_type, interlace) == (8, 6, 0),
+            "PNG image is not 8-bit RGBA without interlacing")
+    stride = 4 * width
+    scanlines = zlib.decompress(compressed)
+    require(len(scanlines) == height * (stride + 1), "PNG image data of the wrong length")
+    rows = []
+    previous = bytes(stride)
+    for y in range(height):
+        kind = scanlines[y * (stride + 1)]
+        line = bytearray(scanlines[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
+        require(kind <= 4, f"PNG row {y} has filter type {kind}")
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up_left = previous[i - 4] if i >= 4 else 0
+            predicted = (0, left, previous[i], (left + previous[i]) // 2,
+                         paeth(left, previous[i], up_left))[kind]
+            line[i] = (line[i] + predicted) & 0xFF
+        rows.append([tuple(line[4 * x : 4 * x + 4]) for x in range(width)])
+        previous = bytes(line)
+    return rows
+
+
 def check_icon(path: pathlib.Path) -> None:
     data = path.read_bytes()
     reserved, kind, count = struct.unpack_from("<HHH", data)
     require(reserved == 0 and kind == 1, "not an icon file")
-    require(count == 8, f"{count} entries, expected 8")
+    expected = {(s, d) for s in ICON_SIZES for d in (8, 32)} | {(LARGE_ICON_SIZE, 32)}
+    require(count == len(expected), f"{count} entries, expected {len(expected)}")
     images = {}
     spans = []
     for i in range(count):
@@ -231,13 +408,19 @@ def check_icon(path: pathlib.Path) -> None:
         )
         require(w == h and planes == 1 and colours == 0, f"entry {i}: {w} x {h}, {colours} colours")
         require(offset + length <= len(data), f"entry {i} runs past the end of the file")
-        require((w, depth) not in images, f"entry {i} repeats {w} px {depth}-bit")
+        # A width of 0 stands for 256; Windows reads such an image as a PNG file.
+        size = w or 256
+        require((size, depth) not in images, f"entry {i} repeats {size} px {depth}-bit")
         spans.append((offset, offset + length))
-        images[(w, depth)] = decode_icon_image(data[offset : offset + length], w, depth)
+        image = data[offset : offset + length]
+        if size == LARGE_ICON_SIZE:
+            require(depth == 32, f"entry {i}: the 256 px image is {depth}-bit, not 32-bit")
+            images[(size, depth)] = decode_png_image(image, size)
+        else:
+            images[(size, depth)] = decode_icon_image(image, size, depth)
     spans.sort()
     require(all(a[1] <= b[0] for a, b in zip(spans, spans[1:])), "entries overlap")
     require(spans[0][0] >= 6 + 16 * count, "an entry overlaps the directory")
-    expected = {(s, d) for s in ICON_SIZES for d in (8, 32)}
     require(set(images) == expected, f"entries {sorted(images)}, expected {sorted(expected)}")
     for (size, depth), rows in images.items():
         what = f"{size} px {depth}-bit image"
@@ -283,13 +466,21 @@ def main() -> int:
         print(f"missing from {folder}: {', '.join(missing)}", file=sys.stderr)
         return 1
     failures = []
-    for name, check in (("backdrop.bmp", check_backdrop), ("bar.bmp", check_bar)):
-        try:
-            check(read_bmp(folder / name))
-        except ArtworkError as error:
-            failures.append(f"{name}: {error}")
+    for scale in SCALES:
+        for name, check in (("backdrop", check_backdrop), ("bar", check_bar)):
+            try:
+                check(read_bmp(folder / bitmap_name(name, scale)), scale)
+            except ArtworkError as error:
+                failures.append(f"{bitmap_name(name, scale)}: {error}")
+    try:
+        check_bars_match(read_bmp(folder / "bar.bmp"), read_bmp(folder / bitmap_name("bar", 2)))
+    except ArtworkError as error:
+        failures.append(f"{bitmap_name('bar', 2)}: {error}")
     faces = {
-        f"{b}_{s}.bmp": (folder / f"{b}_{s}.bmp").read_bytes() for b in BUTTONS for s in STATES
+        bitmap_name(f"{b}_{s}", scale): (folder / bitmap_name(f"{b}_{s}", scale)).read_bytes()
+        for b in BUTTONS
+        for s in STATES
+        for scale in SCALES
     }
     failures += check_buttons(folder, faces)
     try:

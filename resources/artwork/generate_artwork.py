@@ -2,13 +2,16 @@
 """Draws the player window's bitmaps and the program icon into a folder.
 
 Everything is computed from geometry here, so the build needs no image tools and the same script
-always writes the same bytes.
+always writes the same bytes. Every bitmap comes twice: at its own size, and as <name>_2x.bmp at
+twice the resolution for screens scaled to 200 %, drawn again from the same geometry rather than
+enlarged, so that its edges stay as sharp.
 """
 
 import argparse
 import dataclasses
 import pathlib
 import struct
+import zlib
 from typing import Callable, Optional
 
 Colour = tuple[int, int, int]
@@ -20,6 +23,8 @@ OLIVE: Colour = (128, 128, 0)
 BUTTON_SIZE = 25
 BUTTON_CORNER_RADIUS = 4.5
 SUBSAMPLES = 4
+# The bitmaps are drawn at each of these scales; geometry is always given in 1x pixels.
+SCALES = (1, 2)
 
 
 def lerp(a: Colour, b: Colour, t: float) -> Colour:
@@ -81,10 +86,15 @@ def translated(shape: Shape, dx: float, dy: float) -> Shape:
     return lambda x, y: shape(x - dx, y - dy)
 
 
-def coverage(shape: Shape, px: int, py: int) -> float:
+def centre(pixel: int, scale: int) -> float:
+    """Where the centre of a pixel of a bitmap drawn at `scale` lies, in 1x pixels."""
+    return (pixel + 0.5) / scale
+
+
+def coverage(shape: Shape, px: int, py: int, scale: int = 1) -> float:
     step = 1.0 / SUBSAMPLES
     hits = sum(
-        shape(px + (i + 0.5) * step, py + (j + 0.5) * step)
+        shape((px + (i + 0.5) * step) / scale, (py + (j + 0.5) * step) / scale)
         for j in range(SUBSAMPLES)
         for i in range(SUBSAMPLES)
     )
@@ -105,20 +115,22 @@ def bmp_file(pixels: list[list[Colour]]) -> bytes:
     return header + info + image
 
 
-def backdrop() -> list[list[Colour]]:
-    return [[(255, 255, 255)] * 18 for _ in range(16)]
+def backdrop(scale: int) -> list[list[Colour]]:
+    return [[(255, 255, 255)] * (18 * scale) for _ in range(16 * scale)]
 
 
-def control_bar() -> list[list[Colour]]:
+def control_bar(scale: int) -> list[list[Colour]]:
     width, height = 4, 36
     edge: Colour = (138, 150, 170)
     rows = []
-    for y in range(height):
-        if y in (0, height - 1):
+    for py in range(height * scale):
+        y = centre(py, scale)
+        if y < 1 or y > height - 1:
             colour = edge
         else:
-            colour = vertical_gradient((240, 243, 248), (204, 212, 225), y - 1, height - 3)
-        rows.append([colour] * width)
+            # From the centre of the first row inside the lines to the centre of the last.
+            colour = vertical_gradient((240, 243, 248), (204, 212, 225), y - 1.5, height - 3)
+        rows.append([colour] * (width * scale))
     return rows
 
 
@@ -177,18 +189,20 @@ BUTTON_GLYPHS: dict[str, Shape] = {
 }
 
 
-def button_face(glyph: Shape, style: FaceStyle) -> list[list[Colour]]:
-    size = BUTTON_SIZE
-    tile = rounded_rectangle(0, 0, size, size, BUTTON_CORNER_RADIUS)
+def button_face(glyph: Shape, style: FaceStyle, scale: int) -> list[list[Colour]]:
+    size = BUTTON_SIZE * scale
+    tile = rounded_rectangle(0, 0, BUTTON_SIZE, BUTTON_SIZE, BUTTON_CORNER_RADIUS)
     # Decided per pixel centre, never blended: a half-olive edge pixel would show as a dirty fringe
     # once olive is made transparent.
-    inside = [[tile(x + 0.5, y + 0.5) for x in range(size)] for y in range(size)]
+    inside = [[tile(centre(x, scale), centre(y, scale)) for x in range(size)] for y in range(size)]
+    reach = range(-scale, scale + 1)
 
+    # The border, and the light line under its top, are one 1x pixel thick at every scale.
     def on_border(x: int, y: int) -> bool:
         return any(
             not (0 <= x + dx < size and 0 <= y + dy < size and inside[y + dy][x + dx])
-            for dy in (-1, 0, 1)
-            for dx in (-1, 0, 1)
+            for dy in reach
+            for dx in reach
         )
 
     shifted_glyph = translated(glyph, style.glyph_offset, style.glyph_offset)
@@ -199,14 +213,18 @@ def button_face(glyph: Shape, style: FaceStyle) -> list[list[Colour]]:
             if not inside[y][x]:
                 row.append(OLIVE)
                 continue
+            # The 1x row whose centre this pixel's centre is.
+            row_1x = centre(y, scale) - 0.5
             if on_border(x, y):
                 base = style.border
-            elif y == 1 or (y == 2 and not inside[y - 2][x]):
+            elif scale <= y < 2 * scale or (
+                2 * scale <= y < 3 * scale and not inside[y - 2 * scale][x]
+            ):
                 base = style.inner_top_line
             else:
-                base = vertical_gradient(style.tile_top, style.tile_bottom, y, size)
-            glyph_colour = vertical_gradient(style.glyph_top, style.glyph_bottom, y - 5, 15)
-            row.append(lerp(base, glyph_colour, coverage(shifted_glyph, x, y)))
+                base = vertical_gradient(style.tile_top, style.tile_bottom, row_1x, BUTTON_SIZE)
+            glyph_colour = vertical_gradient(style.glyph_top, style.glyph_bottom, row_1x - 5, 15)
+            row.append(lerp(base, glyph_colour, coverage(shifted_glyph, x, y, scale)))
         rows.append(row)
     return rows
 
@@ -356,11 +374,29 @@ def icon_image_8bit(pixels: list[list[IconPixel]]) -> bytes:
     return header + palette_bytes + colour + mask
 
 
+def png_image(pixels: list[list[IconPixel]]) -> bytes:
+    """An 8-bit RGBA PNG file, the form Windows Vista and later read a 256-pixel icon image in."""
+
+    def chunk(kind: bytes, data: bytes) -> bytes:
+        crc = zlib.crc32(kind + data)
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", crc)
+
+    height, width = len(pixels), len(pixels[0])
+    # Each row starts with its filter type, 0 (none).
+    scanlines = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in pixels)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(scanlines, 9)) + chunk(b"IEND", b""))
+
+
+# Drawn as device-independent bitmaps in 256 colours and in 32-bit colour.
 ICON_SIZES = (48, 32, 24, 16)
+# Drawn as a 32-bit PNG image only, as Windows reads it; too big for a bitmap entry.
+LARGE_ICON_SIZE = 256
 
 
 def icon_file() -> bytes:
-    entries = []
+    entries = [(LARGE_ICON_SIZE, 32, png_image(icon_pixels(LARGE_ICON_SIZE)))]
     for size in ICON_SIZES:
         pixels = icon_pixels(size)
         entries.append((size, 8, icon_image_8bit(pixels)))
@@ -369,9 +405,9 @@ def icon_file() -> bytes:
     offset = len(directory) + 16 * len(entries)
     images = b""
     for size, bit_count, image in entries:
-        # A colour count of 0 stands for 256 or more colours.
-        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, bit_count, len(image),
-                                 offset + len(images))
+        # A width, height or colour count of 0 stands for 256 (or, for colours, more).
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, bit_count,
+                                 len(image), offset + len(images))
         images += image
     return directory + images
 
@@ -382,14 +418,14 @@ def main() -> None:
     output = parser.parse_args().output
     output.mkdir(parents=True, exist_ok=True)
 
-    files = {
-        "backdrop.bmp": bmp_file(backdrop()),
-        "bar.bmp": bmp_file(control_bar()),
-        "vorlenta.ico": icon_file(),
-    }
-    for button, glyph in BUTTON_GLYPHS.items():
-        for state, style in FACE_STYLES.items():
-            files[f"{button}_{state}.bmp"] = bmp_file(button_face(glyph, style))
+    files = {"vorlenta.ico": icon_file()}
+    for scale in SCALES:
+        suffix = "" if scale == 1 else f"_{scale}x"
+        files[f"backdrop{suffix}.bmp"] = bmp_file(backdrop(scale))
+        files[f"bar{suffix}.bmp"] = bmp_file(control_bar(scale))
+        for button, glyph in BUTTON_GLYPHS.items():
+            for state, style in FACE_STYLES.items():
+                files[f"{button}_{state}{suffix}.bmp"] = bmp_file(button_face(glyph, style, scale))
     for name, data in files.items():
         (output / name).write_bytes(data)
 

@@ -9,6 +9,7 @@ test ends. Run one case: e2e.py --player STUB --pack PACK --movie-maker MAKER CA
 import argparse
 import glob
 import os
+import pathlib
 import re
 import shutil
 import signal
@@ -17,7 +18,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
+from check_artwork import OLIVE, doubled, read_bmp  # noqa: E402
 from e2e_harness import (Screenshot, XServer, check, holds_within, run_twice_at_most,  # noqa: E402
                          wait_for)
 
@@ -157,18 +161,27 @@ class Session:
 
 
 class Player:
-    def __init__(self, session, name, player_file=None, **stage):
+    """A running player; `scale` is the screen pixels per logical pixel GTK lays it out in."""
+
+    scale = 1
+
+    def __init__(self, session, name, player_file=None, scale=1, **stage):
         self.session = session
         self.name = name
+        self.scale = scale
         self.process = session.start(player_file or session.make_player(name, **stage))
         self.window = session.window_of(f"Vorlenta - {name}")
+
+    @property
+    def bar_height(self):
+        return BAR_HEIGHT * self.scale
 
     def client(self):
         return self.session.client(self.window)
 
     def movie_point(self, fx=0.5, fy=0.5):
         c = self.client()
-        return c.x + int((c.width - 1) * fx), c.y + int((c.height - BAR_HEIGHT - 1) * fy)
+        return c.x + int((c.width - 1) * fx), c.y + int((c.height - self.bar_height - 1) * fy)
 
     def movie_colour(self, fx=0.5, fy=0.5):
         x, y = self.movie_point(fx, fy)
@@ -181,15 +194,21 @@ class Player:
             shot = self.session.screenshot()
             c = self.client()
             return all(close_to(shot.pixel(c.x + int((c.width - 1) * fx),
-                                           c.y + int((c.height - BAR_HEIGHT - 1) * fy)), colour)
+                                           c.y + int((c.height - self.bar_height - 1) * fy)),
+                                colour)
                        for fx, fy in points)
         wait_for(what, shows, deadline)
 
+    def button_face(self, name):
+        """The top left corner of a button's face on the screen."""
+        c, s = self.client(), self.scale
+        left = c.x + ((c.width // s - BUTTON_GROUP_WIDTH) // 2 + BUTTON_LEFTS[name]) * s
+        top = c.y + c.height - (BAR_HEIGHT - BUTTON_GROUP_TOP - 4) * s
+        return left, top
+
     def button(self, name):
-        c = self.client()
-        left = c.x + (c.width - BUTTON_GROUP_WIDTH) // 2 + BUTTON_LEFTS[name]
-        top = c.y + c.height - BAR_HEIGHT + BUTTON_GROUP_TOP + 4
-        return left + BUTTON_SIZE // 2, top + BUTTON_SIZE // 2
+        left, top = self.button_face(name)
+        return left + BUTTON_SIZE * self.scale // 2, top + BUTTON_SIZE * self.scale // 2
 
     def press(self, name):
         self.session.click(*self.button(name))
@@ -209,6 +228,42 @@ def case_startup(session):
     player.wait_for_movie_colour(BACKGROUND, "the movie's background on screen", START_DEADLINE,
                                  points=[(0.1, 0.1), (0.5, 0.5), (0.9, 0.9)])
     check(os.path.exists(session.temporary_movie("Holiday")), "no temporary movie")
+
+
+def window_icons(session, window):
+    """The window's _NET_WM_ICON images: (width, height, rows of ARGB values) each."""
+    # xprop shows only the first 64 kB of a property unless told more.
+    listing = session.run(["xprop", "-id", window, "-len", "4000000", "-notype",
+                           "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"], check=True).stdout
+    values = [int(v) for v in re.findall(r"\d+", listing.partition("=")[2])]
+    icons = []
+    while len(values) >= 2:
+        width, height = values[:2]
+        pixels = values[2:2 + width * height]
+        check(len(pixels) == width * height, f"a {width}x{height} icon is cut short")
+        icons.append((width, height, [pixels[y * width:(y + 1) * width] for y in range(height)]))
+        values = values[2 + width * height:]
+    return icons
+
+
+def case_window_class_and_icons(session):
+    # Whatever the player file is called, the desktop knows every player as one program.
+    player = Player(session, "Holiday")
+    wm_class = session.run(["xprop", "-id", player.window, "WM_CLASS"], check=True).stdout
+    check(wm_class.strip() == 'WM_CLASS(STRING) = "vorlenta", "Vorlenta"',
+          f"the window's class is {wm_class.strip()!r}")
+
+    icons = window_icons(session, player.window)
+    sizes = sorted((width, height) for width, height, _ in icons)
+    expected = [(size, size) for size in (16, 24, 32, 48, 256)]
+    check(sizes == expected, f"the window's icons are {sizes}, expected {expected}")
+    # Each is the icon's own picture at its size: see-through corners, an orange play sign.
+    for size, _, rows in icons:
+        corner, centre = rows[0][0], rows[size // 2][size * 11 // 20]
+        red, green, blue = centre >> 16 & 0xFF, centre >> 8 & 0xFF, centre & 0xFF
+        check(corner >> 24 == 0, f"the {size} px icon's corner is not transparent")
+        check(centre >> 24 == 0xFF and red > 200 and blue < 110 and red - blue > 120,
+              f"the {size} px icon's centre is {red},{green},{blue}, not orange")
 
 
 def case_stop_play(session):
@@ -531,6 +586,43 @@ def case_same_name_players(session):
     check(not left, f"left behind: {left}")
 
 
+def case_scaled_screen(session):
+    """At GDK_SCALE=2 the window is laid out in logical pixels at twice the size, the movie
+    shows, and the bar's buttons are the 2x artwork pixel for pixel, not the 1x one enlarged."""
+    check(session.args.artwork, "--artwork names no folder")
+    faces = {"play": "play_disabled", "fullsize": "fullsize_up", "stop": "stop_up"}
+    sharp = {b: read_bmp(pathlib.Path(session.args.artwork, f"{f}_2x.bmp"))
+             for b, f in faces.items()}
+    enlarged = {b: doubled(read_bmp(pathlib.Path(session.args.artwork, f"{f}.bmp")))
+                for b, f in faces.items()}
+    size = BUTTON_SIZE * 2
+
+    session.env["GDK_SCALE"] = "2"
+    player = Player(session, "Outing", width_twips=8000, height_twips=6000, scale=2)
+    wait_for("a client area of 800x670 screen pixels for 400x335 logical ones",
+             lambda: (player.client().width, player.client().height) == (800, 670))
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing over the whole stage",
+                                 START_DEADLINE, points=[(0.02, 0.02), (0.5, 0.5), (0.98, 0.98)])
+    # No button may show its Hot face.
+    session.run(["xdotool", "mousemove", "--sync", "0", "0"], check=True)
+
+    def differences(shot, button, expected):
+        left, top = player.button_face(button)
+        # Olive pixels are see-through: the bar shows there.
+        return sum(1 for y in range(size) for x in range(size)
+                   if expected[y][x] != OLIVE
+                   and not close_to(shot.pixel(left + x, top + y), expected[y][x], 3))
+
+    def drawn_from_2x():
+        shot = session.screenshot()
+        return all(differences(shot, b, sharp[b]) == 0 for b in faces) and shot
+    shot = wait_for("the buttons drawn from the 2x artwork", drawn_from_2x)
+    for button in faces:
+        off = differences(shot, button, enlarged[button])
+        check(off >= 20, f"{button}: the enlarged 1x face differs in only {off} pixels, so the "
+                         "screen cannot tell the two apart")
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items()
          if name.startswith("case_")}
 
@@ -540,6 +632,7 @@ def main():
     parser.add_argument("--player", required=True)
     parser.add_argument("--pack", required=True)
     parser.add_argument("--movie-maker", required=True)
+    parser.add_argument("--artwork", help="the folder of the generated artwork")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 

@@ -2,19 +2,17 @@
 
 #include <utility>
 
-#include "app/gtk/artwork.hpp"
-
 namespace vorlenta {
 
 GtkBitmapButton::GtkBitmapButton(const std::string& name, std::function<void()> onClick)
     : onClick_(std::move(onClick)),
-      area_(gtk_drawing_area_new()),
-      up_(LoadKeyedArtwork(name + "_up.bmp")),
-      down_(LoadKeyedArtwork(name + "_down.bmp")),
-      hot_(LoadKeyedArtwork(name + "_hot.bmp")),
-      disabled_(LoadKeyedArtwork(name + "_disabled.bmp")) {
+      up_(name + "_up", ArtworkPicture::ColourKey::Olive),
+      down_(name + "_down", ArtworkPicture::ColourKey::Olive),
+      hot_(name + "_hot", ArtworkPicture::ColourKey::Olive),
+      disabled_(name + "_disabled", ArtworkPicture::ColourKey::Olive),
+      area_(gtk_drawing_area_new()) {
     g_object_ref_sink(area_);
-    gtk_widget_set_size_request(area_, gdk_pixbuf_get_width(up_), gdk_pixbuf_get_height(up_));
+    gtk_widget_set_size_request(area_, up_.Width(), up_.Height());
     gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     g_signal_connect(area_, "draw", G_CALLBACK(&GtkBitmapButton::OnDraw), this);
@@ -28,9 +26,6 @@ GtkBitmapButton::GtkBitmapButton(const std::string& name, std::function<void()> 
 GtkBitmapButton::~GtkBitmapButton() {
     g_signal_handlers_disconnect_by_data(area_, this);
     g_object_unref(area_);
-    for (GdkPixbuf* face : {up_, down_, hot_, disabled_}) {
-        g_object_unref(face);
-    }
 }
 
 void GtkBitmapButton::SetEnabled(bool enabled) {
@@ -42,7 +37,7 @@ void GtkBitmapButton::SetEnabled(bool enabled) {
     gtk_widget_queue_draw(area_);
 }
 
-GdkPixbuf* GtkBitmapButton::CurrentFace() const {
+const ArtworkPicture& GtkBitmapButton::CurrentFace() const {
     if (!enabled_) {
         return disabled_;
     }
@@ -52,9 +47,8 @@ GdkPixbuf* GtkBitmapButton::CurrentFace() const {
     return pointerInside_ ? hot_ : up_;
 }
 
-gboolean GtkBitmapButton::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-    gdk_cairo_set_source_pixbuf(cr, static_cast<GtkBitmapButton*>(self)->CurrentFace(), 0, 0);
-    cairo_paint(cr);
+gboolean GtkBitmapButton::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
+    static_cast<GtkBitmapButton*>(self)->CurrentFace().Paint(area, cr);
     return TRUE;
 }
 

@@ -25,14 +25,13 @@ const char* ArtworkOf(BarButton button) {
 }
 
 gboolean PaintPicture(GtkWidget* widget, cairo_t* cr, gpointer picture) {
-    PaintStretched(cr, static_cast<GdkPixbuf*>(picture), gtk_widget_get_allocated_width(widget),
-                   gtk_widget_get_allocated_height(widget));
+    static_cast<const ArtworkPicture*>(picture)->PaintStretched(widget, cr);
     return FALSE;
 }
 
-GtkWidget* PictureArea(GdkPixbuf* picture) {
+GtkWidget* PictureArea(ArtworkPicture& picture) {
     GtkWidget* area = gtk_drawing_area_new();
-    g_signal_connect(area, "draw", G_CALLBACK(&PaintPicture), picture);
+    g_signal_connect(area, "draw", G_CALLBACK(&PaintPicture), &picture);
     gtk_widget_show(area);
     return area;
 }
@@ -40,9 +39,10 @@ GtkWidget* PictureArea(GdkPixbuf* picture) {
 }  // namespace
 
 GtkMainWindow::GtkMainWindow()
-    : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      backdropPicture_(LoadArtwork("backdrop.bmp")),
-      barPicture_(LoadArtwork("bar.bmp")),
+    : backdropPicture_("backdrop", ArtworkPicture::ColourKey::None),
+      barPicture_("bar", ArtworkPicture::ColourKey::None),
+      icons_(LoadIconImages("vorlenta.ico")),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       barHeight_(ControlBarHeight),
       buttonGroupTop_(0) {
     gtk_window_set_title(GTK_WINDOW(window_), "Vorlenta");
@@ -50,9 +50,13 @@ GtkMainWindow::GtkMainWindow()
     gtk_window_set_default_size(GTK_WINDOW(window_), FormDesign::ClientWidth,
                                 FormDesign::ClientHeight);
     ApplyMinimumSize();
-    GdkPixbuf* icon = LoadArtwork("vorlenta.ico");
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
+    // Every size the icon has: the window manager and the task bar pick the one they show.
+    GList* icons = nullptr;
+    for (const PixbufPtr& icon : icons_) {
+        icons = g_list_append(icons, icon.get());
+    }
+    gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
+    g_list_free(icons);
 
     movieArea_ = gtk_overlay_new();
     backdrop_ = PictureArea(backdropPicture_);
@@ -99,8 +103,6 @@ GtkMainWindow::~GtkMainWindow() {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(bar_, this);
     gtk_widget_destroy(window_);
-    g_object_unref(backdropPicture_);
-    g_object_unref(barPicture_);
 }
 
 void GtkMainWindow::Show() {

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/control_bar_layout.hpp"
 #include "app/exit_request.hpp"
 #include "app/form_events.hpp"
+#include "app/gtk/artwork.hpp"
 #include "app/gtk/gtk_bitmap_button.hpp"
 #include "app/main_window.hpp"
 
@@ -85,14 +87,16 @@ private:
     void RecheckClientSizeWithFrame();
 
     FormEvents events_;
+    // Read before the window is made, so that a missing bitmap leaves no window behind.
+    ArtworkPicture backdropPicture_;
+    ArtworkPicture barPicture_;
+    std::vector<PixbufPtr> icons_;
     GtkWidget* window_;
     GtkWidget* movieArea_;
     GtkWidget* backdrop_;
     GtkWidget* bar_;
     GtkWidget* barBackdrop_;
     GtkWidget* buttonGroup_;
-    GdkPixbuf* backdropPicture_;
-    GdkPixbuf* barPicture_;
     // In the order of ControlBarLayout::Buttons.
     std::array<std::unique_ptr<GtkBitmapButton>, ControlBarLayout::Buttons.size()> buttons_;
 

@@ -83,6 +83,10 @@ int Run() {
 
 int main(int argc, char** argv) {
     vorlenta::KeepPlayerStubMarker();
+    // Whatever a player file is called, its windows belong to one program for the desktop:
+    // WM_CLASS "vorlenta", "Vorlenta". GTK takes the name from the file's unless it is set first.
+    g_set_prgname("vorlenta");
+    gdk_set_program_class("Vorlenta");
     if (!gtk_init_check(&argc, &argv)) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr,
