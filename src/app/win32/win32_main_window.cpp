@@ -196,6 +196,12 @@ void Win32MainWindow::ShowError(const std::string& utf8Message) {
                 applicationTitle_.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// Asked for, not done here: the request can come from inside a web engine's callback, which must
+// return before the window, and the engine in it, go.
+void Win32MainWindow::Close() {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
 void Win32MainWindow::Layout() {
     if (!bar_) return;
     RECT client;

@@ -78,6 +78,7 @@ public:
     void InstallMessageHook() override { hookInstalled_ = true; }
     void Terminate(int exitStatus) override;
     void ShowError(const std::string& utf8Message) override;
+    void Close() override;
 
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
