@@ -302,6 +302,8 @@ void WebView2Host::Configure() {
 
     const HRESULT opened = webView_->Navigate(Wide(PageAddress).c_str());
     if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
+    // The player gave the movie the keys before the view was there to take them.
+    if (focusWanted_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
 void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const {
@@ -378,7 +380,11 @@ bool WebView2Host::IsVisible() const {
 }
 
 void WebView2Host::Focus() {
-    if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    if (controller_) {
+        controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    } else {
+        focusWanted_ = true;
+    }
     page_.Focus();
 }
 

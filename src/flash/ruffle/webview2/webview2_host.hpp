@@ -71,6 +71,7 @@ private:
     Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
     Microsoft::WRL::ComPtr<ICoreWebView2> webView_;
     bool navigated_ = false;
+    bool focusWanted_ = false;
     bool started_ = false;
 };
 

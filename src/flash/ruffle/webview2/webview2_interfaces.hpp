@@ -368,7 +368,7 @@ struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
 
 // The runtime DLL's export that the published loader calls: __stdcall; true, the installed
 // (Evergreen) runtime kind 0, the user-data folder, options (none) and the completion handler.
-using CreateWebViewEnvironmentWithOptionsInternal = HRESULT(STDMETHODCALLTYPE*)(
+using CreateWebViewEnvironmentWithOptionsInternalFunction = HRESULT(STDMETHODCALLTYPE*)(
     bool alwaysTrue, int runtimeType, PCWSTR userDataFolder,
     ICoreWebView2EnvironmentOptions* environmentOptions,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);

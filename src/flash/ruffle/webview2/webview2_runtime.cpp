@@ -106,7 +106,7 @@ std::optional<WebView2Runtime> WebView2Runtime::Find() {
         // Stays loaded for the life of the process: the engine runs in it.
         const HMODULE module = LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (module == nullptr) continue;
-        const auto create = reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternal>(
+        const auto create = reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternalFunction>(
             reinterpret_cast<void*>(GetProcAddress(module, EntryPoint)));
         if (create == nullptr) {
             FreeLibrary(module);

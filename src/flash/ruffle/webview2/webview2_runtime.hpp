@@ -35,11 +35,12 @@ public:
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const;
 
 private:
-    WebView2Runtime(std::wstring version, CreateWebViewEnvironmentWithOptionsInternal create)
+    WebView2Runtime(std::wstring version,
+                    CreateWebViewEnvironmentWithOptionsInternalFunction create)
         : version_(std::move(version)), create_(create) {}
 
     std::wstring version_;
-    CreateWebViewEnvironmentWithOptionsInternal create_;
+    CreateWebViewEnvironmentWithOptionsInternalFunction create_;
 };
 
 }  // namespace vorlenta
