@@ -68,7 +68,7 @@
 
     function stop() {
         if (player !== null) {
-            player.ruffle().pause();
+            player.ruffle().suspend();
         }
     }
 
@@ -78,9 +78,9 @@
         }
     }
 
-    // A hidden page shows nothing, so the backdrop behind the view is seen.
+    // A hidden page shows nothing, so the backdrop behind the view is seen (player.css).
     function show(visible) {
-        document.body.style.visibility = visible ? "visible" : "hidden";
+        document.body.classList.toggle("hidden", !visible);
     }
 
     window.vorlenta = { load, clear, stop, focus, show };
