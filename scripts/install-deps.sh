@@ -2,7 +2,8 @@
 # Installs from Debian's archive what the named parts of the work need and is missing.
 # Usage: scripts/install-deps.sh [linux] [tests] [windows]   (no part named: all of them)
 #   linux    building the Linux player and vorlenta-pack
-#   tests    running the native tests: sanitizers, fuzzing, the X server the end-to-end tests use
+#   tests    running the native tests: sanitizers, fuzzing, the X server the end-to-end tests use,
+#            Chromium for the page
 #   windows  cross-building the Windows players and running them under Wine
 set -euo pipefail
 
@@ -19,7 +20,8 @@ for part in "${parts[@]}"; do
             libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm) ;;
         tests) packages+=(
             clang-14 libclang-rt-14-dev
-            xvfb xdotool x11-utils imagemagick openbox) ;;
+            xvfb xdotool x11-utils imagemagick openbox
+            chromium) ;;
         windows) packages+=(
             g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
             dpkg-dev xz-utils
