@@ -766,7 +766,7 @@ class WebView2Scenarios(Scenarios):
 
         created = [line for line in log if line.startswith("CreateEnvironment ")]
         check(len(created) == 1, f"{len(created)} environments created")
-        folder = re.match(r"CreateEnvironment true runtime 0 options none folder (.+)$", created[0])
+        folder = re.match(r"CreateEnvironment true runtime 0 options given folder (.+)$", created[0])
         check(folder, f"the environment was not asked for as the loader does: {created[0]}")
         movie_folder = self.windows_temporary_movie.rsplit("\\", 1)[0]
         check(folder.group(1) == movie_folder + "\\WebView2",
@@ -774,6 +774,9 @@ class WebView2Scenarios(Scenarios):
         check(lines_after(log, 0, ["the temporary movie is there",
                                    "CreateCoreWebView2Controller in a shown window"]),
               "the engine started before the movie was out or the window showed")
+        # As in the WebKitGTK host, the movie's sound needs no click first.
+        check("options: arguments --autoplay-policy=no-user-gesture-required, language , version "
+              "86.0.616.0, single sign-on off" in log, "the environment's options are not ours")
         for setting in ("AreDevToolsEnabled", "AreDefaultContextMenusEnabled",
                         "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsStatusBarEnabled",
                         "AreBrowserAcceleratorKeysEnabled"):

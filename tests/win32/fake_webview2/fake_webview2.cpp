@@ -980,6 +980,23 @@ extern "C" HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal
     Log(std::string("CreateEnvironment ") + (alwaysTrue ? "true" : "false") + " runtime " +
         std::to_string(runtimeType) + " options " + (options != nullptr ? "given" : "none") +
         " folder " + Utf8(userDataFolder != nullptr ? userDataFolder : L""));
+    if (options != nullptr) {
+        LPWSTR arguments = nullptr;
+        LPWSTR language = nullptr;
+        LPWSTR version = nullptr;
+        BOOL singleSignOn = TRUE;
+        options->get_AdditionalBrowserArguments(&arguments);
+        options->get_Language(&language);
+        options->get_TargetCompatibleBrowserVersion(&version);
+        options->get_AllowSingleSignOnUsingOSPrimaryAccount(&singleSignOn);
+        Log("options: arguments " + Utf8(arguments != nullptr ? arguments : L"") + ", language " +
+            Utf8(language != nullptr ? language : L"") + ", version " +
+            Utf8(version != nullptr ? version : L"") + ", single sign-on " +
+            (singleSignOn ? "on" : "off"));
+        CoTaskMemFree(arguments);
+        CoTaskMemFree(language);
+        CoTaskMemFree(version);
+    }
     // The player extracts its movie before it starts the engine, in the folder that holds the
     // user-data folder.
     const std::wstring folder = userDataFolder != nullptr ? userDataFolder : L"";

@@ -164,6 +164,15 @@ const Slot Slots[] = {
     SLOT(ICoreWebView2WebResourceRequestedEventArgs, put_Response, 5),
     SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3),
 
+    SLOT(ICoreWebView2EnvironmentOptions, get_AdditionalBrowserArguments, 3),
+    SLOT(ICoreWebView2EnvironmentOptions, put_AdditionalBrowserArguments, 4),
+    SLOT(ICoreWebView2EnvironmentOptions, get_Language, 5),
+    SLOT(ICoreWebView2EnvironmentOptions, put_Language, 6),
+    SLOT(ICoreWebView2EnvironmentOptions, get_TargetCompatibleBrowserVersion, 7),
+    SLOT(ICoreWebView2EnvironmentOptions, put_TargetCompatibleBrowserVersion, 8),
+    SLOT(ICoreWebView2EnvironmentOptions, get_AllowSingleSignOnUsingOSPrimaryAccount, 9),
+    SLOT(ICoreWebView2EnvironmentOptions, put_AllowSingleSignOnUsingOSPrimaryAccount, 10),
+
     SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke, 3),
     SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke, 3),
     SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke, 3),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flash/ruffle/webview2/com_callback.hpp"
+#include "flash/ruffle/webview2/environment_options.hpp"
 #include "flash/ruffle/webview2/page_bundle_resource.hpp"
 #include "movie/input_file.hpp"
 
@@ -147,7 +148,8 @@ void WebView2Host::Start(const std::filesystem::path& userDataFolder) {
             if (*self != nullptr) (*self)->OnEnvironment(result, environment);
             return S_OK;
         });
-    const HRESULT started = runtime_.CreateEnvironment(userDataFolder.native(), completed.Get());
+    const HRESULT started = runtime_.CreateEnvironment(
+        userDataFolder.native(), PlayerEnvironmentOptions().Get(), completed.Get());
     if (FAILED(started)) {
         Fail(
             WithResult("The web engine that plays the movie (Microsoft Edge WebView2) cannot "

@@ -48,7 +48,6 @@ struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler;
 // Passed along, never called.
 struct ICoreWebView2WebResourceResponse : public IUnknown {};
 struct ICoreWebView2ExecuteScriptCompletedHandler : public IUnknown {};
-struct ICoreWebView2EnvironmentOptions : public IUnknown {};
 
 // 76eceacb-0462-4d94-ac83-423a6793775e; slots 3 to 57 of its 61.
 struct ICoreWebView2 : public IUnknown {
@@ -300,6 +299,20 @@ struct ICoreWebView2ProcessFailedEventArgs : public IUnknown {
     get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;
 };
 
+// 2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5; the player implements it, all 8 methods, slots 3 to 10.
+struct ICoreWebView2EnvironmentOptions : public IUnknown {
+    static constexpr IID Iid{
+        0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
+    virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;
+};
+
 // The completion handlers and event handlers the player implements: IUnknown and Invoke, slot 3.
 
 // 4e8a3389-c9d8-4bd2-b6b5-124fee6cc14d
@@ -367,7 +380,7 @@ struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
 };
 
 // The runtime DLL's export that the published loader calls: __stdcall; true, the installed
-// (Evergreen) runtime kind 0, the user-data folder, options (none) and the completion handler.
+// (Evergreen) runtime kind 0, the user-data folder, the options and the completion handler.
 using CreateWebViewEnvironmentWithOptionsInternalFunction = HRESULT(STDMETHODCALLTYPE*)(
     bool alwaysTrue, int runtimeType, PCWSTR userDataFolder,
     ICoreWebView2EnvironmentOptions* environmentOptions,

@@ -112,15 +112,15 @@ std::optional<WebView2Runtime> WebView2Runtime::Find() {
             FreeLibrary(module);
             continue;
         }
-        return WebView2Runtime(candidate.version, create);
+        return WebView2Runtime(create);
     }
     return std::nullopt;
 }
 
 HRESULT WebView2Runtime::CreateEnvironment(
-    const std::wstring& userDataFolder,
+    const std::wstring& userDataFolder, ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const {
-    return create_(true, InstalledRuntime, userDataFolder.c_str(), nullptr, handler);
+    return create_(true, InstalledRuntime, userDataFolder.c_str(), options, handler);
 }
 
 }  // namespace vorlenta

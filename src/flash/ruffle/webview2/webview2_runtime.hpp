@@ -25,21 +25,17 @@ public:
     // is no such runtime.
     static std::optional<WebView2Runtime> Find();
 
-    const std::wstring& Version() const { return version_; }
-
     // Starts creating an environment whose browser keeps its data in `userDataFolder`; the
     // handler hears the outcome later, through the message loop of this thread. Returns a
     // failure the runtime reports at once.
     HRESULT CreateEnvironment(
-        const std::wstring& userDataFolder,
+        const std::wstring& userDataFolder, ICoreWebView2EnvironmentOptions* options,
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const;
 
 private:
-    WebView2Runtime(std::wstring version,
-                    CreateWebViewEnvironmentWithOptionsInternalFunction create)
-        : version_(std::move(version)), create_(create) {}
+    explicit WebView2Runtime(CreateWebViewEnvironmentWithOptionsInternalFunction create)
+        : create_(create) {}
 
-    std::wstring version_;
     CreateWebViewEnvironmentWithOptionsInternalFunction create_;
 };
 
