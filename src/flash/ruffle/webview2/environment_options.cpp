@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <string_view>
 
+#include "flash/ruffle/webview2/com_object.hpp"
+
 namespace vorlenta {
 namespace {
 
@@ -20,25 +22,8 @@ HRESULT Give(std::wstring_view text, LPWSTR* value) {
     return S_OK;
 }
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (iid == IID_IUnknown || iid == ICoreWebView2EnvironmentOptions::Iid) {
-            *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
         return Give(BrowserArguments, value);
     }
@@ -59,11 +44,6 @@ public:
     HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override {
         return E_NOTIMPL;
     }
-
-private:
-    ~EnvironmentOptions() = default;
-
-    LONG references_ = 1;
 };
 
 }  // namespace
