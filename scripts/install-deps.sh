@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [linux] [tests] [windows]   (no part named: all of them)
 #   linux    building the Linux player and vorlenta-pack
 #   tests    running the native tests: sanitizers, fuzzing, the X server the end-to-end tests use,
-#            signing player files
+#            signing player files, Chromium for the page
 #   windows  cross-building the Windows players and running them under Wine
 set -euo pipefail
 
@@ -21,7 +21,7 @@ for part in "${parts[@]}"; do
         tests) packages+=(
             clang-14 libclang-rt-14-dev libglib2.0-bin
             xvfb xdotool x11-utils imagemagick openbox
-            osslsigncode openssl) ;;
+            osslsigncode openssl chromium) ;;
         windows) packages+=(
             g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
             dpkg-dev xz-utils

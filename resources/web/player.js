@@ -1,7 +1,10 @@
 "use strict";
 
-// The host drives this page through window.vorlenta and hears back through the "vorlenta" script
-// message handler: "ready" once the page can take commands.
+// The host drives this page through window.vorlenta and hears back through its web engine's
+// channel, WebView2's window.chrome.webview or WebKitGTK's "vorlenta" script message handler:
+// "ready" once the page can take commands, and the keys and clicks that leave full screen
+// ("keydown Escape", "keyup Escape", "dblclick"), which under WebView2 reach the page's engine
+// in a process of its own and never pass the player's message loop.
 (() => {
     const settings = {
         autoplay: "on",
@@ -23,7 +26,11 @@
     let drawn = false;
 
     function tellHost(message) {
-        window.webkit.messageHandlers.vorlenta.postMessage(message);
+        if (window.chrome?.webview) {
+            window.chrome.webview.postMessage(message);
+        } else {
+            window.webkit.messageHandlers.vorlenta.postMessage(message);
+        }
     }
 
     function clear() {
@@ -61,7 +68,7 @@
 
     function stop() {
         if (player !== null) {
-            player.ruffle().pause();
+            player.ruffle().suspend();
         }
     }
 
@@ -71,11 +78,25 @@
         }
     }
 
-    // A hidden page shows nothing, so the backdrop behind the view is seen.
+    // A hidden page shows nothing, so the backdrop behind the view is seen (player.css).
     function show(visible) {
-        document.body.style.visibility = visible ? "visible" : "hidden";
+        document.body.classList.toggle("hidden", !visible);
     }
 
     window.vorlenta = { load, clear, stop, focus, show };
+
+    // Heard before anything on the page could stop them, and left to go on as they were.
+    for (const type of ["keydown", "keyup"]) {
+        window.addEventListener(type, (event) => {
+            if (event.key === "Escape") {
+                tellHost(`${type} Escape`);
+            }
+        }, true);
+    }
+    window.addEventListener("dblclick", (event) => {
+        if (event.button === 0) {
+            tellHost("dblclick");
+        }
+    }, true);
     document.addEventListener("DOMContentLoaded", () => tellHost("ready"));
 })();

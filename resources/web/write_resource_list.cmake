@@ -1,18 +1,14 @@
-# Writes the GResource list: the page, Ruffle's scripts and engines (not its source maps), the
-# artwork, our engine module and the third-party notices. Ruffle's file names carry content hashes, so they are read from the installed package.
+# Writes the GResource list: the page and the Ruffle files it is served (as listed in
+# CMakeLists.txt), the artwork, our engine module and the third-party notices.
 string(REPLACE "|" ";" PAGE_FILES "${PAGE_FILES}")
+string(REPLACE "|" ";" RUFFLE_FILES "${RUFFLE_FILES}")
 string(REPLACE "|" ";" ARTWORK_FILES "${ARTWORK_FILES}")
-file(GLOB ruffle_files RELATIVE ${RUFFLE_DIR} ${RUFFLE_DIR}/*.js ${RUFFLE_DIR}/*.wasm)
-list(SORT ruffle_files)
-if(NOT ruffle_files)
-    message(FATAL_ERROR "no Ruffle files in ${RUFFLE_DIR}")
-endif()
 
 set(entries "")
 foreach(name ${PAGE_FILES})
     string(APPEND entries "    <file compressed=\"true\" alias=\"web/${name}\">${name}</file>\n")
 endforeach()
-foreach(name ${ruffle_files})
+foreach(name ${RUFFLE_FILES})
     string(APPEND entries "    <file compressed=\"true\" alias=\"web/ruffle/${name}\">${name}</file>\n")
 endforeach()
 foreach(path ${ARTWORK_FILES})

@@ -220,4 +220,14 @@ void TMainForm::MyOnMessage(const QueuedMessage& message, bool& /*Handled*/) {
     FFullScreen = false;
 }
 
+void TMainForm::EngineFailed(const std::string& utf8Message) {
+    if (FEngineFailed) {
+        return;
+    }
+    FEngineFailed = true;
+    window_.ShowError(utf8Message);
+    window_.Terminate(StartFailureExitStatus);
+    window_.Close();
+}
+
 }  // namespace vorlenta

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/form_events.hpp"
 #include "app/main_window.hpp"
@@ -38,6 +39,10 @@ public:
     // The window got the keyboard focus: the movie takes it whenever it shows.
     void FormActivate();
     void MyOnMessage(const QueuedMessage& message, bool& Handled);
+    // The playback engine cannot go on, found after start-up (it failed to start, or stopped):
+    // its message is shown once and the program ends as closing the window does, with
+    // StartFailureExitStatus.
+    void EngineFailed(const std::string& utf8Message);
 
     const std::filesystem::path& MoviePath() const { return FMoviePath; }
     bool IsFullScreen() const { return FFullScreen; }
@@ -58,6 +63,7 @@ private:
     // This running copy's own folder, which holds FMoviePath, from start-up to FormDestroy.
     std::optional<PrivateFolder> FMovieFolder;
     bool FTerminating = false;  // FormCreate found no movie and asked the application to end
+    bool FEngineFailed = false;
 };
 
 }  // namespace vorlenta

@@ -64,6 +64,8 @@ public:
     virtual void InstallMessageHook() = 0;
     virtual void Terminate(int exitStatus) = 0;
     virtual void ShowError(const std::string& utf8Message) = 0;
+    // Ends the program as closing the window does: OnDestroy runs once, then the loop ends.
+    virtual void Close() = 0;
 };
 
 }  // namespace vorlenta

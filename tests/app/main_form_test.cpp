@@ -435,6 +435,18 @@ TEST_F(MainFormTest, EachWindowEventReachesItsHandlerAndAFailureIsShownOnce) {
     EXPECT_EQ(window.errors.size(), 1u);
 }
 
+TEST_F(MainFormTest, AnEngineFailureShowsOneMessageAndEndsThePlayerAsClosingDoes) {
+    StartShown(PlayerFile(movie));
+
+    form.EngineFailed("The web engine could not start (HRESULT 0x80004005).");
+    form.EngineFailed("The web engine stopped unexpectedly.");
+
+    EXPECT_THAT(log.calls, ElementsAre("window.ShowError",
+                                       "window.Terminate " + std::to_string(StartFailureExitStatus),
+                                       "window.Close"));
+    EXPECT_THAT(window.errors, ElementsAre("The web engine could not start (HRESULT 0x80004005)."));
+}
+
 TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {
     // 2000 x 1500 pixels on a 1024 x 768 work area whose height runs out first.
     window.workArea = {0, 0, 1024, 768};

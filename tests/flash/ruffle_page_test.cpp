@@ -71,5 +71,31 @@ TEST_F(RufflePageTest, RemembersWhetherItShowsBeforeThePageIsReady) {
     EXPECT_TRUE(page.IsVisible());
 }
 
+TEST(RufflePageShortcutTest, ReportsTheShortcutsThePageForwardsReadyOrNot) {
+    std::vector<std::string> scripts;
+    std::vector<PageShortcut> heard;
+    RufflePage page([&](const std::string& script) { scripts.push_back(script); },
+                    [&](PageShortcut shortcut) { heard.push_back(shortcut); });
+
+    page.Receive("dblclick");
+    page.Receive("ready");
+    page.Receive("keydown Escape");
+    page.Receive("keyup Escape");
+    page.Receive("keydown Enter");
+    page.Receive("Escape");
+
+    EXPECT_THAT(heard, ElementsAre(PageShortcut::LeftDoubleClick, PageShortcut::EscapeDown,
+                                   PageShortcut::EscapeUp));
+    EXPECT_TRUE(page.IsReady());
+    EXPECT_THAT(scripts, IsEmpty());
+}
+
+TEST_F(RufflePageTest, AHostWithoutAShortcutHandlerLeavesThemAlone) {
+    page.Receive("keydown Escape");
+    page.Receive("dblclick");
+    EXPECT_FALSE(page.IsReady());
+    EXPECT_THAT(scripts, IsEmpty());
+}
+
 }  // namespace
 }  // namespace vorlenta

@@ -4,8 +4,11 @@
 One throw-away Wine prefix, X server and window manager serve all scenarios of one run. The
 Flash control is played by tests/win32/fake_flash, built for the same architecture as the stub
 and registered in that prefix under the control's class id; it logs every call it gets to a file
-this driver reads. The 32-bit player runs under the 32-bit Wine loader, the 64-bit one under
-wine64; where this host cannot execute the 32-bit loader, the run reports itself skipped.
+this driver reads. Before that control is registered, the player plays with the Ruffle page in
+WebView2, whose runtime is played by tests/win32/fake_webview2, installed where the player looks
+for the real one; it logs in the same way. The 32-bit player runs under the 32-bit Wine loader,
+the 64-bit one under wine64; where this host cannot execute the 32-bit loader, the run reports
+itself skipped.
 """
 
 import argparse
@@ -27,12 +30,17 @@ from e2e_harness import (Failure, Screenshot, XServer, check, run_twice_at_most,
 from signing import SigningTools  # noqa: E402
 
 FLASH_CLASS_KEY = r"HKCR\CLSID\{D27CDB6E-AE6D-11CF-96B8-444553540000}\InprocServer32"
+# The Evergreen WebView2 runtime's stable channel, and where its stand-in goes.
+WEBVIEW2_CLIENT = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+WEBVIEW2_VERSION = "120.0.2210.91"
+WEBVIEW2_FOLDER = r"C:\Program Files (x86)\Microsoft\EdgeWebView\Application"
 SCREEN = (1280, 1024)
 BAR_HEIGHT = 35
 GROUP_TOP = 3  # where start-up puts the button group; leaving full screen restores it
 BUTTONS = {"play": 8, "fullsize": 72, "stop": 136}  # left within the button group
 BUTTON_SIZE = 25
 BLUE = (0, 0, 255)  # what the stand-in control paints
+GREEN = (0, 160, 0)  # what the stand-in runtime's view paints while the page shows a movie
 WHITE = (255, 255, 255)  # Image1
 OLIVE = (128, 128, 0)  # the buttons' transparent colour
 
@@ -90,6 +98,7 @@ class Session:
     close()."""
 
     def __init__(self, arch):
+        self.arch = arch
         self.loader, self.server = WINE[arch]
         self.root = tempfile.mkdtemp(prefix=f"vorlenta-win{arch}-e2e-")
         self.prefix = os.path.join(self.root, "prefix")
@@ -157,6 +166,33 @@ class Session:
         self.wine("reg", "add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
         self.wine("reg", "add", FLASH_CLASS_KEY, "/v", "ThreadingModel", "/d", "Apartment", "/f")
 
+    def install_webview2(self, dll, browser, per_user=False):
+        """Lays out the stand-in runtime as the real one is installed, and registers it: for the
+        machine (in the 32-bit registry view) or, per_user, for this user only."""
+        folder = os.path.join(self.prefix, "drive_c", "Program Files (x86)", "Microsoft",
+                              "EdgeWebView", "Application", WEBVIEW2_VERSION)
+        engine = os.path.join(folder, "EBWebView", "x64" if self.arch == "64" else "x86")
+        os.makedirs(engine, exist_ok=True)
+        shutil.copyfile(dll, os.path.join(engine, "EmbeddedBrowserWebView.dll"))
+        shutil.copyfile(browser, os.path.join(folder, "msedgewebview2.exe"))
+        if per_user:
+            key = rf"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{WEBVIEW2_CLIENT}"
+            self.wine("reg", "add", key, "/v", "EBWebView", "/d",
+                      rf"{WEBVIEW2_FOLDER}\{WEBVIEW2_VERSION}", "/f")
+            return
+        view = r"Software\Wow6432Node" if self.arch == "64" else "Software"
+        key = rf"HKLM\{view}\Microsoft\EdgeUpdate\Clients\{WEBVIEW2_CLIENT}"
+        self.wine("reg", "add", key, "/v", "pv", "/d", WEBVIEW2_VERSION, "/f")
+        self.wine("reg", "add", key, "/v", "location", "/d", WEBVIEW2_FOLDER, "/f")
+
+    def uninstall_webview2_for_the_machine(self):
+        view = r"Software\Wow6432Node" if self.arch == "64" else "Software"
+        self.wine("reg", "delete", rf"HKLM\{view}\Microsoft\EdgeUpdate\Clients\{WEBVIEW2_CLIENT}",
+                  "/f")
+
+    def private_folders(self):
+        return glob.glob(os.path.join(self.temp_folder, "vorlenta-*"))
+
     def windows_named(self, name):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
                                env=self.env, capture_output=True, text=True).stdout
@@ -199,19 +235,39 @@ class Session:
 
 
 class Player:
-    """One run of a player file, with its own control log."""
+    """One run of a player file, with its own control log, and the stand-in runtime's."""
 
-    def __init__(self, session, program, name, failing=None, unknown=()):
+    def __init__(self, session, program, name, failing=None, unknown=(), webview2_failing=None):
         self.session = session
         self.log_path = os.path.join(session.root, f"{name}.log")
-        env = dict(session.env, FAKE_FLASH_LOG=windows_path(self.log_path))
+        self.webview2_log_path = os.path.join(session.root, f"{name}.webview2.log")
+        self.messages_path = os.path.join(session.root, f"{name}.messages")
+        env = dict(session.env, FAKE_FLASH_LOG=windows_path(self.log_path),
+                   FAKE_WEBVIEW2_LOG=windows_path(self.webview2_log_path),
+                   # Wine traces the text of every message box on this channel.
+                   WINEDEBUG="-all,+msgbox")
         if failing:
             env["FAKE_FLASH_FAIL"] = failing
         if unknown:
             env["FAKE_FLASH_UNKNOWN"] = ",".join(unknown)
-        self.process = subprocess.Popen([session.loader, program], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        if webview2_failing:
+            env["FAKE_WEBVIEW2_FAIL"] = webview2_failing
+        with open(self.messages_path, "wb") as messages:
+            self.process = subprocess.Popen([session.loader, program], env=env,
+                                            stdout=subprocess.DEVNULL, stderr=messages)
         session.players.append(self)
+
+    def webview2_log(self):
+        try:
+            with open(self.webview2_log_path, encoding="utf-8") as log:
+                return log.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def messages(self):
+        """The texts of the message boxes the player has shown."""
+        with open(self.messages_path, encoding="utf-8", errors="replace") as trace:
+            return re.findall(r'MSGBOX_OnInit L"(.*)"$', trace.read(), re.MULTILINE)
 
     def log(self):
         try:
@@ -235,6 +291,13 @@ class Player:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class WebView2Player(Player):
+    """A player that plays through the stand-in WebView2 runtime: its log is the runtime's."""
+
+    def log(self):
+        return self.webview2_log()
 
 
 def lines_after(log, start, wanted):
@@ -723,6 +786,201 @@ class Scenarios:
         check_let_go(player)
 
 
+class WebView2Scenarios(Scenarios):
+    """The player where the Flash control is missing: the Ruffle page in the stand-in WebView2
+    runtime, whose DLL and browser process are `runtime`."""
+
+    def __init__(self, session, stub, pack_tool, sample, work, runtime):
+        super().__init__(session, stub, pack_tool, sample, work)
+        self.runtime = runtime
+
+    def install_runtime(self, per_user=False):
+        self.session.install_webview2(*self.runtime, per_user=per_user)
+
+    def no_playback_engine(self):
+        """Neither the Flash control nor the runtime: one message naming the runtime and where to
+        get it, status 3, and nothing left behind."""
+        player = Player(self.session, self.holiday, "no-engine")
+        box = wait_for("the message box", lambda: self.session.windows_named("Holiday"))[0]
+        check(not self.session.windows_named("Vorlenta.*"), "the player window was shown")
+        self.session.key(box, "Return")
+        status = player.wait_exit()
+        check(status == 3, f"the player without an engine ended with status {status}, not 3")
+        messages = player.messages()
+        check(len(messages) == 1 and "Microsoft Edge WebView2 Runtime" in messages[0] and
+              "https://developer.microsoft.com/microsoft-edge/webview2/" in messages[0],
+              f"the message does not name the runtime and where to get it: {messages}")
+        check(not self.session.private_folders(),
+              f"left behind: {self.session.private_folders()}")
+
+    def fetched(self, log):
+        """The requests the page made through the player's handler: url -> (status, headers)."""
+        answers = {}
+        for line in log:
+            found = re.match(r"fetch (\S+) -> (\d+) \[(.*)\] (\d+) bytes$", line)
+            if found:
+                answers[found.group(1)] = (int(found.group(2)), found.group(3))
+        return answers
+
+    def webview2_session(self):
+        player = WebView2Player(self.session, self.holiday, "webview2")
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        player.wait_log("the movie the page was served",
+                        lambda log: "movie matches Nabrix_Holiday.swf" in log)
+        self.wait_settled(player, window)
+        self.check_webview2_start_up(player, window)
+        self.webview2_stop_then_play(player, window)
+        for leave in ("Escape", "double-click"):
+            self.webview2_full_size_and_back(player, window, leave)
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        log = player.log()
+        check(lines_after(log, 0, ["controller Close", "environment released"]),
+              "the view was not closed and the engine let go:\n" + "\n".join(log[-8:]))
+        # The stand-in's browser holds a file in the user-data folder for half a second after
+        # the engine is let go: the folder can only have gone if the player waited for it.
+        check(not self.session.private_folders(),
+              f"left behind: {self.session.private_folders()}")
+
+    def check_webview2_start_up(self, player, window):
+        log = player.log()
+        left, top, width, height = self.session.geometry(window)
+        check((width, height) == (800, 635), f"client area {width} x {height}, expected 800 x 635")
+        check(left == (SCREEN[0] - width) // 2, f"the window is not centred: client area at {left}")
+        self.wait_content(window, GREEN, "the page's view to show the movie")
+        self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+
+        created = [line for line in log if line.startswith("CreateEnvironment ")]
+        check(len(created) == 1, f"{len(created)} environments created")
+        folder = re.match(r"CreateEnvironment true runtime 0 options given folder (.+)$", created[0])
+        check(folder, f"the environment was not asked for as the loader does: {created[0]}")
+        movie_folder = self.windows_temporary_movie.rsplit("\\", 1)[0]
+        check(folder.group(1) == movie_folder + "\\WebView2",
+              f"the user-data folder {folder.group(1)} is not in the player's own folder")
+        check(lines_after(log, 0, ["the temporary movie is there",
+                                   "CreateCoreWebView2Controller in a shown window"]),
+              "the engine started before the movie was out or the window showed")
+        # As in the WebKitGTK host, the movie's sound needs no click first.
+        check("options: arguments --autoplay-policy=no-user-gesture-required, language , version "
+              "86.0.616.0, single sign-on off" in log, "the environment's options are not ours")
+        for setting in ("AreDevToolsEnabled", "AreDefaultContextMenusEnabled",
+                        "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsStatusBarEnabled",
+                        "AreBrowserAcceleratorKeysEnabled"):
+            check(f"put {setting} = false" in log, f"{setting} was not switched off")
+        check("put_DefaultBackgroundColor alpha 0" in log, "the view is not transparent")
+        check("AddWebResourceRequestedFilter https://vorlenta.invalid/* context 0" in log,
+              "the page's origin is not served by the player")
+        check(lines_after(log, 0, ["add NavigationStarting", "add NewWindowRequested",
+                                   "Navigate https://vorlenta.invalid/index.html"]),
+              "navigation away and new windows are not refused before the page opens")
+        check(not any(line.startswith("unexpected") or "before the page was ready" in line
+                      for line in log), "calls the player should not make:\n" + "\n".join(
+                          line for line in log if line.startswith("unexpected")))
+
+        answers = self.fetched(log)
+        origin = "https://vorlenta.invalid/"
+        expected = {"index.html": "text/html", "player.css": "text/css",
+                    "player.js": "text/javascript", "ruffle/ruffle.js": "text/javascript",
+                    "movie.swf?load=1": "application/x-shockwave-flash"}
+        for name, kind in expected.items():
+            check(answers.get(origin + name) == (200, f"Content-Type: {kind}|Cache-Control: no-store"),
+                  f"{name} was answered {answers.get(origin + name)}")
+        engine = {url: answer for url, answer in answers.items() if "/ruffle/" in url and
+                  not url.endswith("/ruffle.js")}
+        served = sorted(url.rsplit("/", 1)[1] for url, answer in engine.items() if answer[0] == 200)
+        check(len(served) == 2 and served[0].endswith(".wasm") and served[1].startswith("core."),
+              f"not exactly one of Ruffle's builds was served: {served}")
+        check(any(answer == (200, "Content-Type: application/wasm|Cache-Control: no-store")
+                  for answer in engine.values()), "the engine build is not served as wasm")
+        check(len(engine) == 4 and all(answer[0] in (200, 404) for answer in engine.values()),
+              f"Ruffle's other build was not refused: {engine}")
+
+    def webview2_stop_then_play(self, player, window):
+        self.press(window, "stop", player, lambda log, start: lines_after(log, start, [
+            "ExecuteScript vorlenta.stop()", "ExecuteScript vorlenta.clear()",
+            "ExecuteScript vorlenta.show(false)"]))
+        self.wait_content(window, WHITE, "the white backdrop after Stop")
+        self.wait_buttons(window, {"play": True, "fullsize": False, "stop": False})
+        os.remove(self.temporary_movie)
+        self.press(window, "play", player, lambda log, start: lines_after(log, start, [
+            "ExecuteScript vorlenta.clear()", 'ExecuteScript vorlenta.load("movie.swf?load=2")',
+            "ExecuteScript vorlenta.show(true)", "movie matches Nabrix_Holiday.swf"]))
+        with open(self.temporary_movie, "rb") as copy:
+            check(copy.read() == self.movie, "Play did not recreate the temporary movie")
+        self.wait_content(window, GREEN, "the page's view to show again after Play")
+        self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+
+    def webview2_full_size_and_back(self, player, window, leave):
+        """The keys and clicks go to the view's own thread; the page forwards them."""
+        self.wait_settled(player, window)
+        placed = self.session.geometry(window)
+        start = len(player.log())
+        self.press(window, "fullsize", player, lambda log, start: "MoveFocus 0" in log[start:])
+        self.wait_geometry(window, (0, 0) + SCREEN, "full screen")
+        wait_for("the page over the whole screen, without the bar", lambda:
+                 self.session.screenshot().pixel(SCREEN[0] // 2, SCREEN[1] - 5) == GREEN, 10)
+        if leave == "Escape":
+            self.session.key(window, "Escape")
+            forwarded = ["view key down 27", "page posts keydown Escape"]
+        else:
+            self.session.click(SCREEN[0] // 2, SCREEN[1] // 2, repeat=2)
+            forwarded = ["view double-click", "page posts dblclick"]
+        self.wait_geometry(window, placed, f"the placement back after {leave}")
+        self.session.resync(window)
+        check(lines_after(player.log(), start, forwarded),
+              f"the {leave} did not reach the page's view and come back from the page")
+        self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+        self.wait_content(window, GREEN, f"the page's view after {leave}")
+
+    def webview2_failure(self, step, result):
+        """The runtime reports a failing HRESULT later, through the loop: one message with it,
+        status 3, and nothing left behind, the temporary movie and the user-data folder
+        included."""
+        player = WebView2Player(self.session, self.holiday, f"webview2-{step}-fails",
+                                webview2_failing=f"{step} {result}")
+        wait_for("the window Vorlenta - Holiday",
+                 lambda: self.session.windows_named("Vorlenta - Holiday"))
+        box = wait_for("the message box", lambda: self.session.windows_named("Holiday"))[0]
+        player.wait_log("the failure", lambda log: f"{step} fails with {result}" in log)
+        self.session.key(box, "Return")
+        status = player.wait_exit()
+        check(status == 3, f"the player whose {step} failed ended with status {status}, not 3")
+        messages = player.messages()
+        check(len(messages) == 1 and f"HRESULT {result}" in messages[0],
+              f"not one message with the HRESULT: {messages}")
+        check(not self.session.private_folders(),
+              f"left behind: {self.session.private_folders()}")
+
+    def webview2_per_user(self):
+        """A runtime installed for this user only is found as well."""
+        self.session.uninstall_webview2_for_the_machine()
+        self.install_runtime(per_user=True)
+        player = WebView2Player(self.session, self.holiday, "webview2-per-user")
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        player.wait_log("the movie the page was served",
+                        lambda log: "movie matches Nabrix_Holiday.swf" in log)
+        self.wait_settled(player, window)
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        check(not self.session.private_folders(),
+              f"left behind: {self.session.private_folders()}")
+
+    def flash_chosen_over_webview2(self):
+        """With the Flash control installed as well as the runtime, the Flash control plays."""
+        player = Player(self.session, self.holiday, "flash-and-webview2")
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        wait_for("the temporary movie", lambda: self.windows_temporary_movie)
+        player.wait_log("the movie handed to the control",
+                        lambda log: f'put Movie#102 = "{self.windows_temporary_movie}"' in log)
+        self.wait_settled(player, window)
+        check(not player.webview2_log(), "the WebView2 runtime was started as well")
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+
+
 def program_passes(session, program):
     """Runs a test program of the front end's windows, which says what failed on one line."""
     try:
@@ -753,12 +1011,25 @@ def run_scenarios(arguments, pack_tool, sample):
         work = os.path.join(session.root, "files")
         os.mkdir(work)
         scenarios = Scenarios(session, arguments.stub, pack_tool, sample, work)
+        webview2 = WebView2Scenarios(session, arguments.stub, pack_tool, sample, work, (
+            arguments.fake_webview2, arguments.fake_webview2_browser))
         steps = [
             ("control not installed", scenarios.control_not_installed),
+            ("no playback engine at all", webview2.no_playback_engine),
+            ("the WebView2 declarations' slots as published", lambda: program_passes(
+                session, arguments.webview2_slots_test)),
+            ("install the stand-in WebView2 runtime", webview2.install_runtime),
+            ("WebView2: start-up, Stop and Play, full size, Alt+F4", webview2.webview2_session),
+            ("WebView2: the environment fails", lambda: webview2.webview2_failure(
+                "environment", "0x80070005")),
+            ("WebView2: the view fails", lambda: webview2.webview2_failure(
+                "controller", "0x8007000E")),
+            ("WebView2: a runtime for this user only", webview2.webview2_per_user),
             ("register the stand-in control", lambda: session.register_control(
                 arguments.fake_control)),
             ("stub without a movie", scenarios.stub_without_movie),
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
+            ("the Flash control before WebView2", webview2.flash_chosen_over_webview2),
             ("the bundled sample movie", scenarios.sample_movie),
             ("twice the DPI", scenarios.twice_the_dpi),
             ("a player file signed after packing", scenarios.signed_player_file),
@@ -803,6 +1074,12 @@ def main():
                         help="the program whose windows' constructors fail part way")
     parser.add_argument("--dpi-change-test", required=True,
                         help="the program that tells the main window of a change of DPI")
+    parser.add_argument("--fake-webview2", required=True,
+                        help="the stand-in runtime's EmbeddedBrowserWebView.dll")
+    parser.add_argument("--fake-webview2-browser", required=True,
+                        help="the stand-in runtime's browser process")
+    parser.add_argument("--webview2-slots-test", required=True,
+                        help="the program that checks the WebView2 declarations' slots")
     parser.add_argument("--host-build", required=True, help="the native build with vorlenta-pack")
     arguments = parser.parse_args()
 

@@ -35,8 +35,6 @@ public:
     void WhenFirstDrawn(std::function<void()> action);
     // The playback view goes over the backdrop.
     void ShowMovieView(GtkWidget* view);
-    // Ends the program as closing the window does: FormDestroy runs once, the loop ends.
-    void Close();
     void RunLoop();
     int ExitStatus() const { return exit_.Status(); }
 
@@ -69,6 +67,7 @@ public:
     void InstallMessageHook() override;
     void Terminate(int exitStatus) override;
     void ShowError(const std::string& utf8Message) override;
+    void Close() override;
 
 private:
     static void OnGdkEvent(GdkEvent* event, gpointer self);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "app/exit_status.hpp"
 #include "app/gtk/display_loss.hpp"
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/gtk/linux_platform.hpp"
@@ -33,26 +32,23 @@ gboolean CloseOnSignal(gpointer window) {
 }
 
 // The engine cannot play: the message goes to the terminal and, once there is a window, to the
-// user, and the program ends as closing the window does.
-void EndOnEngineFailure(vorlenta::GtkMainWindow* window, const std::string& message) {
+// controller, which tells the user and ends the program.
+void EndOnEngineFailure(vorlenta::TMainForm* form, const std::string& message) {
     std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
-    if (window == nullptr) {
-        return;
+    if (form != nullptr) {
+        form->EngineFailed(message);
     }
-    window->ShowError(message);
-    window->Terminate(vorlenta::StartFailureExitStatus);
-    window->Close();
 }
 
 int Run() {
-    vorlenta::GtkMainWindow* shownWindow = nullptr;
+    vorlenta::TMainForm* shownForm = nullptr;
     vorlenta::RuffleLoader flash(
-        [&shownWindow](const std::string& message) { EndOnEngineFailure(shownWindow, message); });
+        [&shownForm](const std::string& message) { EndOnEngineFailure(shownForm, message); });
     vorlenta::GtkMainWindow window;
     const vorlenta::LinuxPlatform platform;
     vorlenta::TMainForm form(window, flash, platform);
     window.SetEvents(form.Events());
-    shownWindow = &window;
+    shownForm = &form;
 
     // A Linux user ends a program with these and expects it to clean up as closing does.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -65,11 +61,11 @@ int Run() {
     }
     // The window shows first, at once; the engine starts as soon as it has been painted and
     // takes up what start-up asked of it.
-    window.WhenFirstDrawn([&flash, &window] {
+    window.WhenFirstDrawn([&flash, &form, &window] {
         try {
             flash.Start();
         } catch (const std::exception& error) {
-            EndOnEngineFailure(&window, error.what());
+            EndOnEngineFailure(&form, error.what());
             return;
         }
         window.ShowMovieView(flash.Widget());

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/event_dispatch.hpp"
@@ -13,32 +15,71 @@
 #include "app/win32/win32_main_window.hpp"
 #include "app/win32/win32_platform.hpp"
 #include "flash/activex/activex_control.hpp"
+#include "flash/ruffle/webview2/webview2_host.hpp"
+#include "flash/ruffle/webview2/webview2_runtime.hpp"
 #include "flash/unavailable_control.hpp"
 
 namespace {
 
 using namespace vorlenta;
 
+// The page's shortcuts as the message hook would have seen them, had they passed the loop.
+QueuedMessage AsQueued(PageShortcut shortcut) {
+    switch (shortcut) {
+        case PageShortcut::EscapeDown:
+            return {MessageKind::KeyDown, VirtualKeyEscape};
+        case PageShortcut::EscapeUp:
+            return {MessageKind::KeyUp, VirtualKeyEscape};
+        case PageShortcut::LeftDoubleClick:
+            break;
+    }
+    return {MessageKind::LeftButtonDoubleClick, 0};
+}
+
 int RunPlayer(HINSTANCE instance, int showCommand) {
     const Win32Platform platform;
     // No title is set, so message boxes carry the program's name, as the application object's do.
     Win32MainWindow window(instance, platform.ProgramPath().stem().wstring());
 
+    // ShockwaveFlash1: the Flash control where it is installed; else the Ruffle page in WebView2;
+    // else a control that says what to install once it is given the movie.
+    TMainForm* form = nullptr;
     std::unique_ptr<ActiveXControl> activeX;
+    std::optional<WebView2Runtime> runtime;
+    std::unique_ptr<WebView2Host> webView;
     std::unique_ptr<PlaybackControl> unavailable;
     try {
         activeX = std::make_unique<ActiveXControl>(window.Handle(), window.ContentArea());
+    } catch (const ControlNotInstalledError&) {
+        runtime = WebView2Runtime::Find();
+        if (!runtime) unavailable = std::make_unique<UnavailableControl>(NoPlaybackEngineMessage);
     } catch (const std::exception& error) {
         unavailable = std::make_unique<UnavailableControl>(error.what());
     }
-    PlaybackControl& ShockwaveFlash1 =
-        activeX ? static_cast<PlaybackControl&>(*activeX) : *unavailable;
+    if (runtime) {
+        try {
+            webView = std::make_unique<WebView2Host>(
+                *runtime, window.Handle(), window.ContentArea(),
+                [&form](const std::string& message) {
+                    if (form != nullptr) form->EngineFailed(message);
+                },
+                [&window](PageShortcut shortcut) { window.MessageQueued(AsQueued(shortcut)); });
+        } catch (const std::exception& error) {
+            unavailable = std::make_unique<UnavailableControl>(error.what());
+        }
+    }
+    PlaybackControl& ShockwaveFlash1 = activeX   ? static_cast<PlaybackControl&>(*activeX)
+                                       : webView ? static_cast<PlaybackControl&>(*webView)
+                                                 : *unavailable;
 
-    TMainForm form(window, ShockwaveFlash1, platform);
-    FormEvents events = form.Events();
-    // The control goes while the window it lives in still exists.
-    events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX] {
+    TMainForm mainForm(window, ShockwaveFlash1, platform);
+    form = &mainForm;
+    FormEvents events = mainForm.Events();
+    events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX, &webView] {
+        // The engine and its processes go before the folder they keep their data in.
+        if (webView) webView->Close();
         formDestroyed();
+        // The control goes while the window it lives in still exists.
         if (activeX) activeX->Close();
     };
     window.SetEvents(Win32WindowEvents{
@@ -46,18 +87,22 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
         .contentPlaced =
             [&](const RECT& area) {
                 if (activeX) DispatchEvent(window, [&] { activeX->SetBounds(area); });
+                if (webView) webView->SetBounds(area);
             },
     });
 
-    if (!form.Start()) {
+    if (!mainForm.Start()) {
         // Start-up has cleaned up after itself: nothing is left for the window's handlers.
         window.SetEvents({});
         // The control goes while the window it lives in still exists.
         if (activeX) activeX->Close();
+        if (webView) webView->Close();
         window.Destroy();
         return window.ExitStatus();
     }
     window.ShowCentred(showCommand);
+    // The web engine starts once the window shows and the movie is out, in the movie's folder.
+    if (webView) webView->Start(mainForm.MoviePath().parent_path() / L"WebView2");
     const int status = RunMessageLoop(window);
     window.Destroy();
     return status;

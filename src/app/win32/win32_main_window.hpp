@@ -82,6 +82,7 @@ public:
     void InstallMessageHook() override { hookInstalled_ = true; }
     void Terminate(int exitStatus) override;
     void ShowError(const std::string& utf8Message) override;
+    void Close() override;
 
 private:
     // The bounds last told, in both units: the controller gives saved bounds back on leaving full

@@ -1,5 +1,6 @@
 #include "flash/ruffle/ruffle_page.hpp"
 
+#include <array>
 #include <utility>
 
 #include "flash/playback_control.hpp"
@@ -7,6 +8,13 @@
 
 namespace vorlenta {
 namespace {
+
+// The page's words for them (player.js).
+constexpr std::array<std::pair<std::string_view, PageShortcut>, 3> Shortcuts{{
+    {"keydown Escape", PageShortcut::EscapeDown},
+    {"keyup Escape", PageShortcut::EscapeUp},
+    {"dblclick", PageShortcut::LeftDoubleClick},
+}};
 
 std::string JavaScriptString(std::string_view text) {
     std::string quoted = "\"";
@@ -22,7 +30,8 @@ std::string JavaScriptString(std::string_view text) {
 
 }  // namespace
 
-RufflePage::RufflePage(RunScript runScript) : runScript_(std::move(runScript)) {}
+RufflePage::RufflePage(RunScript runScript, ShortcutHeard onShortcut)
+    : runScript_(std::move(runScript)), onShortcut_(std::move(onShortcut)) {}
 
 void RufflePage::SetMovie(const std::filesystem::path& movie) {
     if (movie == EmptyMovie) {
@@ -55,6 +64,14 @@ void RufflePage::Focus() {
 }
 
 void RufflePage::Receive(std::string_view message) {
+    for (const auto& [text, shortcut] : Shortcuts) {
+        if (message == text) {
+            if (onShortcut_) {
+                onShortcut_(shortcut);
+            }
+            return;
+        }
+    }
     if (message != "ready" || ready_) {
         return;
     }

@@ -8,14 +8,20 @@
 
 namespace vorlenta {
 
+// A key or click on the page that leaves full screen, as the page reports it.
+enum class PageShortcut { EscapeDown, EscapeUp, LeftDoubleClick };
+
 // The host's side of the page that runs Ruffle, the same for every web engine that hosts it: the
 // playback control's operations as scripts for the page, and the page's messages back. What the
 // player asks before the page is ready waits for it.
 class RufflePage {
 public:
     using RunScript = std::function<void(const std::string& script)>;
+    using ShortcutHeard = std::function<void(PageShortcut)>;
 
-    explicit RufflePage(RunScript runScript);
+    // A host whose toolkit never sees the page's input passes onShortcut; without it the page's
+    // shortcuts are not taken up.
+    explicit RufflePage(RunScript runScript, ShortcutHeard onShortcut = {});
 
     // EmptyMovie clears the page; any other movie is loaded from MoviePathOnPage.
     void SetMovie(const std::filesystem::path& movie);
@@ -24,7 +30,7 @@ public:
     bool IsVisible() const { return visible_; }
     void Focus();
 
-    // A message the page posted: "ready" once it can take scripts.
+    // A message the page posted: "ready" once it can take scripts, or a shortcut, whenever.
     void Receive(std::string_view message);
     bool IsReady() const { return ready_; }
 
@@ -35,6 +41,7 @@ private:
     void Run(std::string script);
 
     RunScript runScript_;
+    ShortcutHeard onShortcut_;
     bool ready_ = false;
     std::vector<std::string> waiting_;
     bool visible_ = true;

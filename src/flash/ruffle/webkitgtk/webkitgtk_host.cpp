@@ -48,6 +48,8 @@ std::vector<std::string> PreferredLanguages() {
 
 }  // namespace
 
+// The shortcuts the page forwards are left alone: the window's event hook already sees every key
+// and click of the process, the view's included, and taking them twice would act twice.
 WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
     : onEngineFailure_(std::move(onEngineFailure)),
       page_([this](const std::string& script) { RunOnPage(script); }) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "flash/ruffle/page_bundle.hpp"
+
+namespace vorlenta {
+
+// The private origin a host serves the page from when its engine fetches by URL through the host
+// (WebView2). ".invalid" is reserved: the name resolves nowhere, so nothing but our answers can
+// ever come from it.
+inline constexpr std::string_view PageOrigin = "https://vorlenta.invalid";
+inline constexpr std::string_view PageAddress = "https://vorlenta.invalid/index.html";
+
+// One answer to the engine.
+struct PageResponse {
+    int status = 404;
+    std::string reason;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::byte> body;
+
+    // The headers one a line, "Name: value" separated by CRLF, as WebView2 takes them.
+    std::string HeaderLines() const;
+};
+
+// Answers the engine's requests on PageOrigin: the bundle's files and the current movie at
+// MoviePathOnPage, each with its content type, and nothing else. A path is only ever looked up
+// in the bundle, never on disk.
+class PageServer {
+public:
+    // The current movie's bytes; none while the page has no movie. May throw when the movie
+    // cannot be read.
+    using MovieSource = std::function<std::optional<std::vector<std::byte>>()>;
+
+    PageServer(const PageBundle& files, MovieSource movie);
+
+    PageResponse Answer(std::string_view method, std::string_view url) const;
+
+private:
+    const PageBundle& files_;
+    MovieSource movie_;
+};
+
+}  // namespace vorlenta

@@ -1,0 +1,393 @@
+#include "flash/ruffle/webview2/webview2_host.hpp"
+
+#include <shlwapi.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "flash/ruffle/webview2/com_callback.hpp"
+#include "flash/ruffle/webview2/environment_options.hpp"
+#include "flash/ruffle/webview2/page_bundle_resource.hpp"
+#include "movie/input_file.hpp"
+
+namespace vorlenta {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// How long closing waits for the engine's processes to let go of its user-data folder.
+constexpr ULONGLONG ProcessExitTimeoutMs = 10000;
+
+using EnvironmentCompleted = ComCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                         HRESULT, ICoreWebView2Environment*>;
+using ControllerCompleted = ComCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                        HRESULT, ICoreWebView2Controller*>;
+using NavigationStarting = ComCallback<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
+                                       ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompleted = ComCallback<ICoreWebView2NavigationCompletedEventHandler,
+                                        ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
+using NewWindowRequested = ComCallback<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                                       ICoreWebView2NewWindowRequestedEventArgs*>;
+using WebMessageReceived = ComCallback<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                                       ICoreWebView2WebMessageReceivedEventArgs*>;
+using WebResourceRequested =
+    ComCallback<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                ICoreWebView2WebResourceRequestedEventArgs*>;
+using ProcessFailed = ComCallback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                                  ICoreWebView2ProcessFailedEventArgs*>;
+
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring Wide(std::string_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+// A string the engine allocated for us, freed with CoTaskMemFree.
+class EngineString {
+public:
+    EngineString() = default;
+    ~EngineString() { CoTaskMemFree(text_); }
+    EngineString(const EngineString&) = delete;
+    EngineString& operator=(const EngineString&) = delete;
+    LPWSTR* Out() { return &text_; }
+    std::wstring_view View() const { return text_ != nullptr ? text_ : L""; }
+
+private:
+    LPWSTR text_ = nullptr;
+};
+
+std::string WithResult(const char* what, HRESULT result) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    return std::string(what) + " (HRESULT " + code + ").";
+}
+
+// The processes this one started, and theirs: the engine's browser and its helpers.
+std::vector<HANDLE> OpenEngineProcesses() {
+    std::vector<HANDLE> processes;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return processes;
+    std::vector<std::pair<DWORD, DWORD>> all;  // process, parent
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        all.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID);
+    }
+    CloseHandle(snapshot);
+    std::vector<DWORD> family{GetCurrentProcessId()};
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        for (const auto& [process, parent] : all) {
+            if (parent == family[i] && process != family[i]) family.push_back(process);
+        }
+    }
+    for (std::size_t i = 1; i < family.size(); ++i) {
+        if (const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, family[i])) {
+            processes.push_back(process);
+        }
+    }
+    return processes;
+}
+
+// Waits until the processes end or the time is up; a process that sends this thread a message
+// while it goes is answered meanwhile.
+void WaitForExit(const std::vector<HANDLE>& processes) {
+    const ULONGLONG deadline = GetTickCount64() + ProcessExitTimeoutMs;
+    for (HANDLE process : processes) {
+        for (;;) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) return;
+            const DWORD woke = MsgWaitForMultipleObjectsEx(
+                1, &process, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE, 0);
+            if (woke != WAIT_OBJECT_0 + 1) break;
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+}
+
+}  // namespace
+
+WebView2Host::WebView2Host(const WebView2Runtime& runtime, HWND parent, const RECT& bounds,
+                           EngineFailure onEngineFailure, RufflePage::ShortcutHeard onShortcut)
+    : runtime_(runtime),
+      parent_(parent),
+      bounds_(bounds),
+      onEngineFailure_(std::move(onEngineFailure)),
+      files_(PageBundleResource()),
+      server_(files_, [this] { return ReadMovie(); }),
+      page_([this](const std::string& script) { RunOnPage(script); }, std::move(onShortcut)),
+      self_(std::make_shared<WebView2Host*>(this)) {}
+
+WebView2Host::~WebView2Host() {
+    Close();
+}
+
+void WebView2Host::Start(const std::filesystem::path& userDataFolder) {
+    started_ = true;
+    std::shared_ptr<WebView2Host*> self = self_;
+    const ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> completed =
+        EnvironmentCompleted::Make([self](HRESULT result, ICoreWebView2Environment* environment) {
+            if (*self != nullptr) (*self)->OnEnvironment(result, environment);
+            return S_OK;
+        });
+    const HRESULT started = runtime_.CreateEnvironment(
+        userDataFolder.native(), PlayerEnvironmentOptions().Get(), completed.Get());
+    if (FAILED(started)) {
+        Fail(
+            WithResult("The web engine that plays the movie (Microsoft Edge WebView2) cannot "
+                       "start",
+                       started));
+    }
+}
+
+void WebView2Host::OnEnvironment(HRESULT result, ICoreWebView2Environment* environment) {
+    if (FAILED(result) || environment == nullptr) {
+        Fail(
+            WithResult("The web engine that plays the movie (Microsoft Edge WebView2) cannot "
+                       "start",
+                       FAILED(result) ? result : E_POINTER));
+        return;
+    }
+    environment_ = environment;
+    std::shared_ptr<WebView2Host*> self = self_;
+    const HRESULT asked = environment_->CreateCoreWebView2Controller(
+        parent_,
+        ControllerCompleted::Make([self](HRESULT result, ICoreWebView2Controller* controller) {
+            if (*self != nullptr) {
+                (*self)->OnController(result, controller);
+            } else if (controller != nullptr) {
+                // The player closed while the view was on its way.
+                controller->Close();
+            }
+            return S_OK;
+        }).Get());
+    if (FAILED(asked)) {
+        Fail(WithResult("The web engine that plays the movie cannot open its view", asked));
+    }
+}
+
+void WebView2Host::OnController(HRESULT result, ICoreWebView2Controller* controller) {
+    if (FAILED(result) || controller == nullptr) {
+        Fail(WithResult("The web engine that plays the movie cannot open its view",
+                        FAILED(result) ? result : E_POINTER));
+        return;
+    }
+    controller_ = controller;
+    if (FAILED(controller_->get_CoreWebView2(&webView_)) || webView_ == nullptr) {
+        Fail("The web engine that plays the movie cannot open its view.");
+        return;
+    }
+    try {
+        Configure();
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+}
+
+void WebView2Host::Configure() {
+    ComPtr<ICoreWebView2Settings> settings;
+    if (SUCCEEDED(webView_->get_Settings(&settings)) && settings != nullptr) {
+        settings->put_AreDevToolsEnabled(FALSE);
+        settings->put_AreDefaultContextMenusEnabled(FALSE);
+        settings->put_AreHostObjectsAllowed(FALSE);
+        settings->put_IsZoomControlEnabled(FALSE);
+        settings->put_IsStatusBarEnabled(FALSE);
+        // Reload, find, print and the like have no place in a player; older engines lack it.
+        ComPtr<ICoreWebView2Settings3> keys;
+        if (SUCCEEDED(settings->QueryInterface(ICoreWebView2Settings3::Iid,
+                                               reinterpret_cast<void**>(keys.GetAddressOf()))) &&
+            keys) {
+            keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+        }
+    }
+    // Transparent: with no movie, or before a movie's first frame, the backdrop behind shows.
+    ComPtr<ICoreWebView2Controller2> background;
+    if (SUCCEEDED(controller_->QueryInterface(
+            ICoreWebView2Controller2::Iid, reinterpret_cast<void**>(background.GetAddressOf()))) &&
+        background) {
+        background->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+    }
+    controller_->put_Bounds(bounds_);
+
+    std::shared_ptr<WebView2Host*> self = self_;
+    EventRegistrationToken token{};
+    // The page stays where it is: it is opened once, and the movie may neither navigate it away,
+    // nor reload it, nor open windows.
+    webView_->add_NavigationStarting(
+        NavigationStarting::Make([self](ICoreWebView2*,
+                                        ICoreWebView2NavigationStartingEventArgs* args) {
+            WebView2Host* host = *self;
+            EngineString uri;
+            args->get_Uri(uri.Out());
+            const bool allowed =
+                host != nullptr && !host->navigated_ && uri.View() == Wide(PageAddress);
+            if (host != nullptr) host->navigated_ = true;
+            args->put_Cancel(allowed ? FALSE : TRUE);
+            return S_OK;
+        }).Get(),
+        &token);
+    webView_->add_NewWindowRequested(
+        NewWindowRequested::Make([](ICoreWebView2*,
+                                    ICoreWebView2NewWindowRequestedEventArgs* args) {
+            args->put_Handled(TRUE);
+            return S_OK;
+        }).Get(),
+        &token);
+    webView_->add_NavigationCompleted(
+        NavigationCompleted::Make([self](ICoreWebView2*,
+                                         ICoreWebView2NavigationCompletedEventArgs* args) {
+            WebView2Host* host = *self;
+            BOOL success = FALSE;
+            args->get_IsSuccess(&success);
+            if (host != nullptr && !success && !host->page_.IsReady()) {
+                host->Fail("The web engine could not open the player.");
+            }
+            return S_OK;
+        }).Get(),
+        &token);
+    webView_->add_ProcessFailed(
+        ProcessFailed::Make([self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            args->get_ProcessFailedKind(&kind);
+            // Other helpers (GPU, utilities) the engine brings back by itself.
+            if (*self != nullptr &&
+                (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ||
+                 kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)) {
+                (*self)->Fail("The web engine that plays the movie stopped unexpectedly.");
+            }
+            return S_OK;
+        }).Get(),
+        &token);
+    webView_->add_WebMessageReceived(
+        WebMessageReceived::Make([self](ICoreWebView2*,
+                                        ICoreWebView2WebMessageReceivedEventArgs* args) {
+            EngineString message;
+            if (*self != nullptr && SUCCEEDED(args->TryGetWebMessageAsString(message.Out()))) {
+                (*self)->page_.Receive(Utf8(message.View()));
+            }
+            return S_OK;
+        }).Get(),
+        &token);
+    webView_->add_WebResourceRequested(
+        WebResourceRequested::Make([self](ICoreWebView2*,
+                                          ICoreWebView2WebResourceRequestedEventArgs* args) {
+            if (*self == nullptr) return S_OK;
+            try {
+                (*self)->Serve(args);
+            } catch (const std::exception& error) {
+                (*self)->Fail(error.what());
+            }
+            return S_OK;
+        }).Get(),
+        &token);
+    const std::wstring everything = Wide(PageOrigin) + L"/*";
+    webView_->AddWebResourceRequestedFilter(everything.c_str(),
+                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+
+    const HRESULT opened = webView_->Navigate(Wide(PageAddress).c_str());
+    if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
+    // The player gave the movie the keys before the view was there to take them.
+    if (focusWanted_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(&request)) || request == nullptr) return;
+    EngineString uri;
+    EngineString method;
+    request->get_Uri(uri.Out());
+    request->get_Method(method.Out());
+    const PageResponse answer = server_.Answer(Utf8(method.View()), Utf8(uri.View()));
+
+    // The engine reads the body from the stream's position, which a new memory stream has at 0.
+    ComPtr<IStream> body;
+    if (!answer.body.empty()) {
+        body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
+                                      static_cast<UINT>(answer.body.size())));
+        if (body == nullptr) throw std::bad_alloc();
+    }
+    ComPtr<ICoreWebView2WebResourceResponse> response;
+    const HRESULT made = environment_->CreateWebResourceResponse(
+        body.Get(), answer.status, Wide(answer.reason).c_str(), Wide(answer.HeaderLines()).c_str(),
+        &response);
+    if (SUCCEEDED(made)) args->put_Response(response.Get());
+}
+
+std::optional<std::vector<std::byte>> WebView2Host::ReadMovie() const {
+    if (page_.Movie().empty()) return std::nullopt;
+    InputFile movie(page_.Movie());
+    std::vector<std::byte> bytes(static_cast<std::size_t>(movie.Size()));
+    movie.ReadAt(0, bytes);
+    return bytes;
+}
+
+void WebView2Host::Fail(const std::string& utf8Message) {
+    if (onEngineFailure_) onEngineFailure_(utf8Message);
+}
+
+void WebView2Host::RunOnPage(const std::string& script) {
+    if (webView_) webView_->ExecuteScript(Wide(script).c_str(), nullptr);
+}
+
+void WebView2Host::SetBounds(const RECT& bounds) {
+    bounds_ = bounds;
+    if (controller_) controller_->put_Bounds(bounds);
+}
+
+void WebView2Host::Close() noexcept {
+    if (*self_ == nullptr) return;
+    *self_ = nullptr;
+    if (controller_) controller_->Close();
+    webView_.Reset();
+    controller_.Reset();
+    environment_.Reset();
+    if (!started_) return;
+    const std::vector<HANDLE> processes = OpenEngineProcesses();
+    WaitForExit(processes);
+    for (HANDLE process : processes) CloseHandle(process);
+}
+
+void WebView2Host::SetMovie(const std::filesystem::path& movie) {
+    page_.SetMovie(movie);
+}
+
+void WebView2Host::Stop() {
+    page_.Stop();
+}
+
+void WebView2Host::SetVisible(bool visible) {
+    page_.SetVisible(visible);
+}
+
+bool WebView2Host::IsVisible() const {
+    return page_.IsVisible();
+}
+
+void WebView2Host::Focus() {
+    if (controller_) {
+        controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    } else {
+        focusWanted_ = true;
+    }
+    page_.Focus();
+}
+
+}  // namespace vorlenta

@@ -1,0 +1,50 @@
+// Answers one request of the page as the WebView2 host does, from the same code and the same
+// bundle: page_answer BUNDLE MOVIE METHOD URL. Writes the head as one line of JSON (status,
+// reason, headers), then the body. The Chromium test asks it for every request of the page.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "flash/ruffle/page_bundle.hpp"
+#include "flash/ruffle/page_server.hpp"
+#include "support/test_files.hpp"
+
+namespace {
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s BUNDLE MOVIE METHOD URL\n", argv[0]);
+        return 2;
+    }
+    const std::vector<std::byte> bundleBytes = vorlenta::test::ReadBytes(argv[1]);
+    const vorlenta::PageBundle bundle(bundleBytes);
+    const std::filesystem::path movie = argv[2];
+    const vorlenta::PageServer server(bundle, [&movie]() -> std::optional<std::vector<std::byte>> {
+        return vorlenta::test::ReadBytes(movie);
+    });
+    const vorlenta::PageResponse answer = server.Answer(argv[3], argv[4]);
+
+    std::string head = "{\"status\":" + std::to_string(answer.status) +
+                       ",\"reason\":" + JsonString(answer.reason) + ",\"headers\":{";
+    for (std::size_t i = 0; i < answer.headers.size(); ++i) {
+        head += (i > 0 ? "," : "") + JsonString(answer.headers[i].first) + ":" +
+                JsonString(answer.headers[i].second);
+    }
+    head += "}}\n";
+    std::fwrite(head.data(), 1, head.size(), stdout);
+    std::fwrite(answer.body.data(), 1, answer.body.size(), stdout);
+    return 0;
+}

@@ -1,0 +1,255 @@
+// The players' page with Ruffle in headless Chromium (Debian's, the engine WebView2 is made from),
+// served as the WebView2 host serves it: on https://vorlenta.invalid, every request answered by
+// page_answer (the host's own request code and bundle), nothing else fetched. A stand-in
+// window.chrome.webview records what the page posts. Screenshots show the movie's colours; the
+// page's commands are run as the host runs them, by script.
+//
+// node page_test.mjs --chromium PATH --tools PLAYWRIGHT_FOLDER --answer PAGE_ANSWER
+//                    --bundle BUNDLE --movie-maker MAKER --work FOLDER
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+import { inflateSync } from "node:zlib";
+
+const { values: options } = parseArgs({
+    options: {
+        chromium: { type: "string" },
+        tools: { type: "string" },
+        answer: { type: "string" },
+        bundle: { type: "string" },
+        "movie-maker": { type: "string" },
+        work: { type: "string" },
+    },
+});
+
+const ORIGIN = "https://vorlenta.invalid";
+// The test movie's colours (tests/linux/e2e_movie.cpp).
+const BACKGROUND = [0x1e, 0x5a, 0xa8];
+const CARD = [0xff, 0xd2, 0x00];
+const GREEN_CARD = [0x3c, 0xb3, 0x71];
+const WHITE = [0xff, 0xff, 0xff];
+const STAGE = { width: 400, height: 300 };
+
+class Failure extends Error {}
+
+function check(condition, message) {
+    if (!condition) throw new Failure(message);
+}
+
+async function waitFor(what, condition, timeout = 30000) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        const result = await condition();
+        if (result) return result;
+        if (Date.now() > deadline) throw new Failure(`gave up after ${timeout / 1000} s waiting for ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+// The pixels of an 8-bit RGB or RGBA PNG without interlacing, as Chromium writes its screenshots.
+function decodePng(png) {
+    let offset = 8;
+    let width = 0;
+    let height = 0;
+    let channels = 0;
+    const data = [];
+    while (offset < png.length) {
+        const length = png.readUInt32BE(offset);
+        const type = png.toString("ascii", offset + 4, offset + 8);
+        const chunk = png.subarray(offset + 8, offset + 8 + length);
+        if (type === "IHDR") {
+            width = chunk.readUInt32BE(0);
+            height = chunk.readUInt32BE(4);
+            check(chunk[8] === 8 && chunk[12] === 0, "an unexpected PNG layout");
+            channels = { 2: 3, 6: 4 }[chunk[9]];
+            check(channels, `an unexpected PNG colour type ${chunk[9]}`);
+        } else if (type === "IDAT") {
+            data.push(chunk);
+        }
+        offset += 12 + length;
+    }
+    const raw = inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const pixels = Buffer.alloc(stride * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        for (let x = 0; x < stride; ++x) {
+            const value = raw[y * (stride + 1) + 1 + x];
+            const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+            const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+            const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+            let predicted = 0;
+            if (filter === 1) predicted = left;
+            else if (filter === 2) predicted = up;
+            else if (filter === 3) predicted = (left + up) >> 1;
+            else if (filter === 4) {
+                const p = left + up - upLeft;
+                const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+                predicted = a <= b && a <= c ? left : b <= c ? up : upLeft;
+            }
+            pixels[y * stride + x] = (value + predicted) & 0xff;
+        }
+    }
+    return { width, height, pixel: (x, y) => [...pixels.subarray((y * width + x) * channels, (y * width + x) * channels + 3)] };
+}
+
+const closeTo = (colour, expected) => colour.every((value, i) => Math.abs(value - expected[i]) <= 12);
+
+async function run() {
+    const work = options.work;
+    const movies = {};
+    for (const [name, script] of [["plain", null], ["scripted", "javascript:document.body.style.visibility='hidden'"]]) {
+        movies[name] = join(work, `${name}.swf`);
+        execFileSync(options["movie-maker"], [movies[name], "8000", "6000", ...(script ? [script] : [])]);
+    }
+    let movie = movies.plain;
+
+    const requests = [];
+    const elsewhere = [];
+    const problems = [];
+    const profile = mkdtempSync(join(tmpdir(), "vorlenta-chromium-"));
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: options.chromium,
+        headless: true,
+        viewport: STAGE,
+        args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+    });
+    try {
+        await context.route("**/*", async (route) => {
+            const request = route.request();
+            if (!request.url().startsWith(`${ORIGIN}/`)) {
+                elsewhere.push(request.url());
+                await route.abort();
+                return;
+            }
+            const output = execFileSync(options.answer, [options.bundle, movie, request.method(), request.url()],
+                { maxBuffer: 64 << 20 });
+            const end = output.indexOf(10);
+            const head = JSON.parse(output.subarray(0, end).toString());
+            requests.push({ url: request.url(), status: head.status, headers: head.headers });
+            await route.fulfill({ status: head.status, headers: head.headers, body: output.subarray(end + 1) });
+        });
+        const page = context.pages()[0] ?? await context.newPage();
+        page.on("console", (message) => {
+            if (["error", "warning"].includes(message.type())) problems.push(message.text());
+        });
+        page.on("pageerror", (error) => problems.push(String(error)));
+        // What WebView2 gives the page, recording what the page posts.
+        await page.addInitScript(() => {
+            window.posted = [];
+            window.chrome = window.chrome ?? {};
+            window.chrome.webview = { postMessage: (message) => window.posted.push(message) };
+        });
+        const posted = () => page.evaluate(() => window.posted);
+        const command = (script) => page.evaluate(script);
+        const screenshot = async (name) => {
+            const png = await page.screenshot();
+            // The last one tells most when a wait gives up.
+            writeFileSync(join(work, "chromium-last.png"), png);
+            if (name) writeFileSync(join(work, `${name}.png`), png);
+            return decodePng(png);
+        };
+        const shows = (colour, what, timeout = 30000) => waitFor(what, async () => {
+            const shot = await screenshot();
+            return [[0.1, 0.1], [0.5, 0.5], [0.9, 0.9]].every(([fx, fy]) =>
+                closeTo(shot.pixel(Math.floor(fx * (shot.width - 1)), Math.floor(fy * (shot.height - 1))), colour));
+        }, timeout);
+
+        await page.goto(`${ORIGIN}/index.html`);
+        await waitFor("the page to post ready", async () => (await posted()).includes("ready"));
+
+        // load: the movie's first frames, then its background; focus goes to the player once
+        // its first frame is drawn.
+        await command(() => vorlenta.load("movie.swf?load=1"));
+        await shows(CARD, "the movie's first frames");
+        await screenshot("chromium-first-frames");
+        await waitFor("the player to take the focus", () => page.evaluate(
+            () => document.activeElement?.tagName === "RUFFLE-PLAYER"));
+        await shows(BACKGROUND, "the movie past its first second");
+        await screenshot("chromium-playing");
+
+        // show: hidden, the page shows nothing but what is behind it (white here).
+        await command(() => vorlenta.show(false));
+        await shows(WHITE, "nothing while hidden", 5000);
+        await command(() => vorlenta.show(true));
+        await shows(BACKGROUND, "the movie shown again", 5000);
+
+        // A new load starts from the first frame; stop halts the movie where it is, short of the
+        // green card it would show three seconds in.
+        movie = movies.scripted;
+        await command(() => vorlenta.load("movie.swf?load=2"));
+        await shows(CARD, "the first frames after a new load");
+        await command(() => vorlenta.stop());
+        const centre = async () => {
+            const shot = await screenshot();
+            return shot.pixel(Math.floor(shot.width / 2), Math.floor(shot.height / 2));
+        };
+        const halted = await centre();
+        await new Promise((resolve) => setTimeout(resolve, 4000));
+        const later = await centre();
+        check(closeTo(later, halted) && !closeTo(later, GREEN_CARD),
+            `the movie went on after stop: ${halted} then ${later}`);
+
+        // clear ("temp.swf"): no player, nothing shown.
+        await command(() => vorlenta.clear());
+        check(await page.evaluate(() => document.querySelector("ruffle-player") === null),
+            "the player is still on the page after clear");
+        await shows(WHITE, "nothing after clear", 5000);
+
+        // The movie cannot script the page: its javascript: request does not hide it.
+        await command(() => vorlenta.load("movie.swf?load=3"));
+        await shows(CARD, "the scripted movie's first frames");
+        await shows(GREEN_CARD, "the scripted movie going on past its request");
+        await screenshot("chromium-script-refused");
+
+        // The shortcuts that leave full screen are forwarded, though Ruffle has the keys. Last:
+        // without a GPU, the pointer over the movie brings up Ruffle's notice about hardware
+        // acceleration, which would cover the movie in the screenshots.
+        await page.keyboard.down("Escape");
+        await page.keyboard.up("Escape");
+        await page.keyboard.press("Enter");
+        // Below that notice, which opens in the upper part of the stage.
+        await page.mouse.dblclick(STAGE.width / 2, STAGE.height - 20);
+        await waitFor("the forwarded shortcuts", async () => {
+            const messages = await posted();
+            return ["keydown Escape", "keyup Escape", "dblclick"].every((m) => messages.includes(m));
+        });
+        const shortcuts = (await posted()).filter((m) => m !== "ready");
+        check(JSON.stringify(shortcuts) === JSON.stringify(["keydown Escape", "keyup Escape", "dblclick"]),
+            `the page forwarded ${JSON.stringify(shortcuts)}`);
+
+        check(elsewhere.length === 0, `the page fetched from elsewhere: ${elsewhere.join(", ")}`);
+        const failed = requests.filter((r) => r.status !== 200);
+        check(failed.length === 0, `requests not answered: ${JSON.stringify(failed)}`);
+        const engines = requests.filter((r) => r.url.endsWith(".wasm"));
+        check(engines.length === 1 && engines[0].headers["Content-Type"] === "application/wasm",
+            `Ruffle's engine was fetched as ${JSON.stringify(engines)}`);
+        check(requests.every((r) => r.headers["Cache-Control"] === "no-store"), "a response may be cached");
+        const mime = problems.filter((p) => /mime|wasm|content security|refused/i.test(p));
+        check(mime.length === 0, `the page complained: ${mime.join(" | ")}`);
+        console.log(`fetched: ${[...new Set(requests.map((r) => r.url.replace(ORIGIN, "")))].join(" ")}`);
+    } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+    }
+}
+
+const SKIP_STATUS = 77;  // CTest's SKIP_RETURN_CODE for this test
+if (!existsSync(options.chromium ?? "")) {
+    console.log(`SKIPPED: Debian's chromium is not installed (scripts/install-deps.sh tests)`);
+    process.exit(SKIP_STATUS);
+}
+const { chromium } = await import(
+    pathToFileURL(join(options.tools, "node_modules", "playwright-core", "index.mjs")).href);
+
+try {
+    await run();
+    console.log("passed: the page in Chromium");
+} catch (error) {
+    console.error(`FAILED: ${error instanceof Failure ? error.message : error.stack}`);
+    process.exitCode = 1;
+}
