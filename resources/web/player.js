@@ -19,8 +19,18 @@
         unmuteOverlay: "hidden",
     };
 
+    // The player element, the stage box of ours that holds it, and its API, taken before the movie
+    // runs: a movie's ExternalInterface callbacks become methods of the element under names the
+    // movie chooses, so the page calls nothing of the element's own once the movie has started.
     let player = null;
+    let stage = null;
+    let api = null;
     let drawn = false;
+    // What the movie asked for with allowscale and showmenu; it holds for every movie loaded.
+    let scaleMode = "showAll";
+    let fullMenu = true;
+
+    const focusElement = HTMLElement.prototype.focus;
 
     function tellHost(message) {
         window.webkit.messageHandlers.vorlenta.postMessage(message);
@@ -29,10 +39,13 @@
     function clear() {
         if (player !== null) {
             // Leaving the document destroys the Ruffle instance with everything it holds.
-            player.remove();
+            stage.remove();
             player = null;
+            stage = null;
+            api = null;
         }
         drawn = false;
+        fitStage();
     }
 
     // Ruffle draws a movie's first frame on the animation frame after its header is read; the
@@ -43,31 +56,42 @@
                 if (starting !== player) {
                     return;
                 }
-                starting.classList.remove("starting");
+                stage.classList.remove("starting");
                 drawn = true;
-                starting.focus();
+                focusElement.call(starting);
             }));
     }
 
     function load(url) {
         clear();
         const starting = window.RufflePlayer.newest().createPlayer();
-        starting.classList.add("starting");
+        const startingApi = starting.ruffle();
+        const box = document.createElement("div");
+        box.className = "stage starting";
+        box.appendChild(starting);
         starting.addEventListener("loadeddata", () => revealOnFirstFrame(starting));
+        starting.addEventListener("loadedmetadata", () => {
+            if (starting === player) {
+                fitStage();
+            }
+        });
         player = starting;
-        document.body.appendChild(starting);
-        starting.ruffle().load({ url, ...settings });
+        stage = box;
+        api = startingApi;
+        fitStage();
+        document.body.appendChild(box);
+        startingApi.load({ url, ...settings });
     }
 
     function stop() {
-        if (player !== null) {
-            player.ruffle().pause();
+        if (api !== null) {
+            api.suspend();
         }
     }
 
     function focus() {
         if (player !== null && drawn) {
-            player.focus();
+            focusElement.call(player);
         }
     }
 
@@ -76,6 +100,41 @@
         document.body.style.visibility = visible ? "visible" : "hidden";
     }
 
-    window.vorlenta = { load, clear, stop, focus, show };
+    // Ruffle 0.6.0 takes its scale mode only when it loads a movie, so no scale is shown without a
+    // restart by sizing the stage box to the stage, centred, over the movie's background colour.
+    function fitStage() {
+        const metadata = api !== null ? api.metadata : null;
+        const unscaled = scaleMode === "noScale" && metadata !== null;
+        document.body.classList.toggle("unscaled", unscaled);
+        document.body.style.backgroundColor = unscaled && metadata.backgroundColor
+            ? metadata.backgroundColor : "";
+        if (stage !== null) {
+            stage.style.width = unscaled ? `${metadata.width}px` : "";
+            stage.style.height = unscaled ? `${metadata.height}px` : "";
+        }
+    }
+
+    function scale(mode) {
+        scaleMode = mode === "noScale" ? "noScale" : "showAll";
+        fitStage();
+    }
+
+    // Ruffle 0.6.0 builds its own menu items from the load option alone and cannot trim them
+    // while a movie plays, so the trimmed menu is none at all: the right-click stops here.
+    function menu(full) {
+        fullMenu = full;
+    }
+
+    window.addEventListener("contextmenu", (event) => {
+        if (!fullMenu) {
+            event.preventDefault();
+            event.stopPropagation();
+        }
+    }, true);
+
+    // Fixed: nothing on the page can swap the host's commands for others.
+    Object.defineProperty(window, "vorlenta", {
+        value: Object.freeze({ load, clear, stop, focus, show, scale, menu }),
+    });
     document.addEventListener("DOMContentLoaded", () => tellHost("ready"));
 })();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/form_events.hpp"
 #include "app/main_window.hpp"
@@ -38,11 +39,17 @@ public:
     // The window got the keyboard focus: the movie takes it whenever it shows.
     void FormActivate();
     void MyOnMessage(const QueuedMessage& message, bool& Handled);
+    // The movie sent an FSCommand, as a movie made for a projector does: quit, fullscreen,
+    // allowscale, showmenu and trapallkeys act; exec is refused; any other is ignored.
+    void MovieCommand(const std::string& command, const std::string& args);
 
     const std::filesystem::path& MoviePath() const { return FMoviePath; }
     bool IsFullScreen() const { return FFullScreen; }
 
 private:
+    // Back to the placement, border and bar that full screen was entered from.
+    void LeaveFullScreen();
+
     MainWindow& window_;
     PlaybackControl& ShockwaveFlash1;
     const Platform& platform_;
@@ -54,6 +61,9 @@ private:
     std::int32_t FSavedBarHeight = 0;
     std::int32_t FSavedButtonsTop = 0;
     bool FFullScreen = false;
+    // The movie takes the Escape key for itself (trapallkeys): only a double-click leaves full
+    // screen.
+    bool FTrapAllKeys = false;
     std::filesystem::path FMoviePath;
     // This running copy's own folder, which holds FMoviePath, from start-up to FormDestroy.
     std::optional<PrivateFolder> FMovieFolder;

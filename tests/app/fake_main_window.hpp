@@ -86,6 +86,10 @@ public:
         log_.Add("window.ShowError");
         errors.push_back(message);
     }
+    void RequestClose() override { log_.Add("window.RequestClose"); }
+    void ReportRefusedExec(const std::string& program) override {
+        log_.Add("window.ReportRefusedExec " + program);
+    }
 
     // The form resource's design: left 249, top 124, client area 640 x 515.
     WindowBounds bounds{124, 249, 515 + SizeableFrame.height, 640 + SizeableFrame.width};

@@ -71,5 +71,18 @@ TEST_F(RufflePageTest, RemembersWhetherItShowsBeforeThePageIsReady) {
     EXPECT_TRUE(page.IsVisible());
 }
 
+TEST_F(RufflePageTest, ScaleModeAndMenuWaitForThePageLikeEverythingElse) {
+    page.SetScaleMode(ScaleMode::NoScale);
+    page.SetMenu(false);
+    EXPECT_THAT(scripts, IsEmpty());
+
+    page.Receive("ready");
+    page.SetScaleMode(ScaleMode::ShowAll);
+    page.SetMenu(true);
+
+    EXPECT_THAT(scripts, ElementsAre("vorlenta.scale(\"noScale\")", "vorlenta.menu(false)",
+                                     "vorlenta.scale(\"showAll\")", "vorlenta.menu(true)"));
+}
+
 }  // namespace
 }  // namespace vorlenta

@@ -67,6 +67,8 @@ public:
     void InstallMessageHook() override;
     void Terminate(int exitStatus) override;
     void ShowError(const std::string& utf8Message) override;
+    void RequestClose() override;
+    void ReportRefusedExec(const std::string& utf8Program) override;
 
 private:
     static void OnGdkEvent(GdkEvent* event, gpointer self);
@@ -115,6 +117,8 @@ private:
     // The message box on screen, if any: closing the window must not wait for its OK.
     GtkWidget* openDialog_ = nullptr;
     bool closed_ = false;
+    // The idle source that closes the window as asked, while it waits.
+    guint closeRequest_ = 0;
     ExitRequest exit_;
 };
 

@@ -187,6 +187,11 @@ void Win32MainWindow::Terminate(int exitStatus) {
     if (exit_.Request(exitStatus)) PostQuitMessage(exitStatus);
 }
 
+// WM_CLOSE, which the user's Close sends too, posted: it comes once the event that asked is over.
+void Win32MainWindow::RequestClose() {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
 void Win32MainWindow::MessageQueued(const QueuedMessage& message) {
     if (hookInstalled_ && events_.form.queued) events_.form.queued(message);
 }

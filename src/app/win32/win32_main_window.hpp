@@ -78,6 +78,9 @@ public:
     void InstallMessageHook() override { hookInstalled_ = true; }
     void Terminate(int exitStatus) override;
     void ShowError(const std::string& utf8Message) override;
+    void RequestClose() override;
+    // A Windows program has no console to say it on.
+    void ReportRefusedExec(const std::string&) override {}
 
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

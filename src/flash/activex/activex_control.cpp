@@ -194,4 +194,13 @@ void ActiveXControl::Focus() {
     SetFocus(window_);
 }
 
+// Like the initial settings, by name, and passed over by a control that does not have them.
+void ActiveXControl::SetScaleMode(ScaleMode mode) {
+    PutStringSetting(L"Scale", mode == ScaleMode::NoScale ? L"NoScale" : L"ShowAll");
+}
+
+void ActiveXControl::SetMenu(bool full) {
+    PutBooleanSetting(L"Menu", full);
+}
+
 }  // namespace vorlenta

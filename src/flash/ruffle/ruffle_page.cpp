@@ -54,6 +54,14 @@ void RufflePage::Focus() {
     Run("vorlenta.focus()");
 }
 
+void RufflePage::SetScaleMode(ScaleMode mode) {
+    Run(mode == ScaleMode::NoScale ? "vorlenta.scale(\"noScale\")" : "vorlenta.scale(\"showAll\")");
+}
+
+void RufflePage::SetMenu(bool full) {
+    Run(full ? "vorlenta.menu(true)" : "vorlenta.menu(false)");
+}
+
 void RufflePage::Receive(std::string_view message) {
     if (message != "ready" || ready_) {
         return;

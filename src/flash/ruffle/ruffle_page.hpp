@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flash/playback_control.hpp"
+
 namespace vorlenta {
 
 // The host's side of the page that runs Ruffle, the same for every web engine that hosts it: the
@@ -23,6 +25,8 @@ public:
     void SetVisible(bool visible);
     bool IsVisible() const { return visible_; }
     void Focus();
+    void SetScaleMode(ScaleMode mode);
+    void SetMenu(bool full);
 
     // A message the page posted: "ready" once it can take scripts.
     void Receive(std::string_view message);

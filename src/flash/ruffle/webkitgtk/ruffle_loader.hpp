@@ -31,6 +31,8 @@ public:
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
     void Focus() override;
+    void SetScaleMode(ScaleMode mode) override;
+    void SetMenu(bool full) override;
 
 private:
     RuffleEngine::EngineFailure onEngineFailure_;
@@ -38,6 +40,8 @@ private:
     std::unique_ptr<RuffleEngine> engine_;
     std::optional<std::filesystem::path> movie_;
     bool visible_ = true;
+    std::optional<ScaleMode> scaleMode_;
+    std::optional<bool> menu_;
 };
 
 }  // namespace vorlenta
