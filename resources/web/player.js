@@ -1,7 +1,8 @@
 "use strict";
 
 // The host drives this page through window.vorlenta and hears back through the "vorlenta" script
-// message handler: "ready" once the page can take commands.
+// message handler: "ready" once the page can take commands, and "fscommand COMMAND ARGS" for each
+// FSCommand the movie sends, both parts percent-encoded as UTF-8.
 (() => {
     const settings = {
         autoplay: "on",
@@ -13,8 +14,10 @@
         wmode: "window",
         allowFullscreen: false,
         allowNetworking: "all",
-        // The page offers the movie nothing to script, so the movie gets no way into it.
-        allowScriptAccess: false,
+        // Ruffle hands the movie's FSCommands to the page only with script access. The movie gets
+        // no way into the page by it: ExternalInterface.call builds a function from the movie's
+        // text, which the page's Content-Security-Policy forbids, as it forbids javascript: URLs.
+        allowScriptAccess: true,
         splashScreen: false,
         unmuteOverlay: "hidden",
     };
@@ -62,6 +65,21 @@
             }));
     }
 
+    function forwardCommand(from, command, args) {
+        if (from !== player) {
+            return;
+        }
+        let message;
+        try {
+            message = `fscommand ${encodeURIComponent(String(command))} ` +
+                encodeURIComponent(String(args));
+        } catch (error) {
+            // A string with half a surrogate pair spells no command.
+            return;
+        }
+        tellHost(message);
+    }
+
     function load(url) {
         clear();
         const starting = window.RufflePlayer.newest().createPlayer();
@@ -75,6 +93,7 @@
                 fitStage();
             }
         });
+        startingApi.addFSCommandHandler((command, args) => forwardCommand(starting, command, args));
         player = starting;
         stage = box;
         api = startingApi;

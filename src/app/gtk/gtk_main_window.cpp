@@ -125,6 +125,12 @@ void GtkMainWindow::Close() {
     Terminate(exit_.Status());
 }
 
+void GtkMainWindow::MovieCommand(const std::string& command, const std::string& args) {
+    if (!closed_ && events_.movieCommand) {
+        events_.movieCommand(command, args);
+    }
+}
+
 // From the loop, as the window manager's close does: not from inside the engine's own call.
 void GtkMainWindow::RequestClose() {
     if (closed_ || closeRequest_ != 0) {

@@ -35,6 +35,8 @@ public:
     void ShowMovieView(GtkWidget* view);
     // Ends the program as closing the window does: FormDestroy runs once, the loop ends.
     void Close();
+    // The movie's FSCommand, for the controller while the window is open.
+    void MovieCommand(const std::string& command, const std::string& args);
     void RunLoop();
     int ExitStatus() const { return exit_.Status(); }
 

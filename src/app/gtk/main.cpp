@@ -52,6 +52,9 @@ int Run() {
     const vorlenta::LinuxPlatform platform;
     vorlenta::TMainForm form(window, flash, platform);
     window.SetEvents(form.Events());
+    flash.OnMovieCommand([&window](const std::string& command, const std::string& args) {
+        window.MovieCommand(command, args);
+    });
     shownWindow = &window;
 
     // A Linux user ends a program with these and expects it to clean up as closing does.

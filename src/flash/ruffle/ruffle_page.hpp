@@ -4,8 +4,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
 
 namespace vorlenta {
@@ -28,7 +30,12 @@ public:
     void SetScaleMode(ScaleMode mode);
     void SetMenu(bool full);
 
-    // A message the page posted: "ready" once it can take scripts.
+    // The movie's FSCommands, as the page reports them.
+    void OnMovieCommand(MovieCommandHandler handler) { onMovieCommand_ = std::move(handler); }
+
+    // A message the page posted: "ready" once it can take scripts; "fscommand COMMAND ARGS",
+    // each part percent-encoded UTF-8, for an FSCommand of the movie. The page runs the movie,
+    // so what it posts is only ever taken as the movie's own asking.
     void Receive(std::string_view message);
     bool IsReady() const { return ready_; }
 
@@ -37,6 +44,7 @@ public:
 
 private:
     void Run(std::string script);
+    void ReceiveMovieCommand(std::string_view encoded);
 
     RunScript runScript_;
     bool ready_ = false;
@@ -44,6 +52,7 @@ private:
     bool visible_ = true;
     std::filesystem::path movie_;
     unsigned loadCount_ = 0;
+    MovieCommandHandler onMovieCommand_;
 };
 
 }  // namespace vorlenta

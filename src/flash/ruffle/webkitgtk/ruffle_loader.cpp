@@ -68,6 +68,7 @@ void RuffleLoader::Start() {
         CannotLoad(std::string(EntryPoint) + " is missing");
     }
     engine_.reset(start(std::move(onEngineFailure_)));
+    engine_->OnMovieCommand(std::move(onMovieCommand_));
     if (scaleMode_) {
         engine_->SetScaleMode(*scaleMode_);
     }
@@ -128,6 +129,14 @@ void RuffleLoader::SetMenu(bool full) {
         engine_->SetMenu(full);
     } else {
         menu_ = full;
+    }
+}
+
+void RuffleLoader::OnMovieCommand(MovieCommandHandler handler) {
+    if (engine_) {
+        engine_->OnMovieCommand(std::move(handler));
+    } else {
+        onMovieCommand_ = std::move(handler);
     }
 }
 

@@ -25,6 +25,7 @@ public:
     void Start();
     // The engine's view, once started.
     GtkWidget* Widget() const;
+    void OnMovieCommand(MovieCommandHandler handler);
 
     void SetMovie(const std::filesystem::path& movie) override;
     void Stop() override;
@@ -42,6 +43,7 @@ private:
     bool visible_ = true;
     std::optional<ScaleMode> scaleMode_;
     std::optional<bool> menu_;
+    MovieCommandHandler onMovieCommand_;
 };
 
 }  // namespace vorlenta

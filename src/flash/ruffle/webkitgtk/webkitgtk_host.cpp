@@ -146,6 +146,10 @@ void WebKitGtkHost::SetMenu(bool full) {
     page_.SetMenu(full);
 }
 
+void WebKitGtkHost::OnMovieCommand(MovieCommandHandler handler) {
+    page_.OnMovieCommand(std::move(handler));
+}
+
 void WebKitGtkHost::RunOnPage(const std::string& script) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);

@@ -23,6 +23,7 @@ public:
     WebKitGtkHost& operator=(const WebKitGtkHost&) = delete;
 
     GtkWidget* Widget() const override { return GTK_WIDGET(view_); }
+    void OnMovieCommand(MovieCommandHandler handler) override;
 
     void SetMovie(const std::filesystem::path& movie) override;
     void Stop() override;
