@@ -36,6 +36,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
 
     TMainForm form(window, ShockwaveFlash1, platform);
     FormEvents events = form.Events();
+    if (activeX) activeX->OnMovieCommand(events.movieCommand);
     // The control goes while the window it lives in still exists.
     events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX] {
         formDestroyed();
