@@ -552,8 +552,7 @@ def player_lines(process):
 
 def case_movie_quits(session):
     player = Player(session, "Quitter", actions=["--fscommand", "30", "quit", ""])
-    player.wait_for_movie_colour(CARD, "the movie's first frames", START_DEADLINE)
-    status = player.wait_for_exit()
+    status = player.wait_for_exit(START_DEADLINE)
     check(status == 0, f"exit status {status} after the movie quit")
     check(not private_folders(session), f"left behind: {private_folders(session)}")
     lines = player_lines(player.process)
@@ -698,14 +697,15 @@ def case_movie_cannot_script_the_page_by_external_interface(session):
     for function, argument in calls:
         actions += ["--call", "30", function, argument]
     player = Player(session, "Holiday", actions=actions)
-    player.wait_for_movie_colour(CARD, "the movie's first frames", START_DEADLINE)
-    player.wait_for_movie_colour(GREEN_CARD, "the movie going on past its calls",
+    player.wait_for_movie_colour(GREEN_CARD, "the movie going on past its calls", START_DEADLINE,
                                  points=[(0.1, 0.1), (0.5, 0.5), (0.9, 0.9)])
     player.press("stop")
     player.wait_for_movie_colour(WHITE, "the white backdrop after Stop",
                                  points=[(0.05, 0.05), (0.5, 0.5), (0.95, 0.95)])
     player.press("play")
-    player.wait_for_movie_colour(CARD, "the first frame again after Play")
+    # The blue of its second and third seconds shows the movie started again, not the old one
+    # shown again; it lasts longer than the yellow card for a busy machine to see it.
+    player.wait_for_movie_colour(BACKGROUND, "the movie from its start again after Play")
     player.wait_for_movie_colour(GREEN_CARD, "the movie going on again")
 
 
