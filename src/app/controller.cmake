@@ -1,6 +1,7 @@
 # The player's behaviour, free of any toolkit, so that both front ends share it and the tests drive
 # it with fakes. No platform header may enter here: this also builds in the Windows cross build.
 add_library(vorlenta_app STATIC
+    fs_command.cpp
     main_form.cpp
     oversize_clamp.cpp
 )

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "app/main_window.hpp"
 #include "app/queued_message.hpp"
@@ -14,6 +15,8 @@ struct FormEvents {
     std::function<void()> focused;                     // the window got the keyboard focus
     std::function<void(const QueuedMessage&)> queued;  // taken from the queue, once hooked
     std::function<void()> destroyed;                   // OnDestroy
+    // The movie sent an FSCommand: its command and arguments, in UTF-8.
+    std::function<void(const std::string&, const std::string&)> movieCommand;
 };
 
 }  // namespace vorlenta

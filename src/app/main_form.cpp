@@ -5,6 +5,7 @@
 
 #include "app/event_dispatch.hpp"
 #include "app/exit_status.hpp"
+#include "app/fs_command.hpp"
 #include "app/oversize_clamp.hpp"
 #include "movie/embedded_movie.hpp"
 #include "movie/file_error.hpp"
@@ -20,11 +21,11 @@ namespace {
 constexpr int ButtonGroupTopAtStart = 3;
 constexpr int ButtonGroupTopAfterFullScreen = 4;
 
-bool LeavesFullScreen(const QueuedMessage& message) {
+bool LeavesFullScreen(const QueuedMessage& message, bool escapeTrapped) {
     switch (message.kind) {
         case MessageKind::KeyDown:
         case MessageKind::KeyUp:
-            return message.virtualKey == VirtualKeyEscape;
+            return message.virtualKey == VirtualKeyEscape && !escapeTrapped;
         case MessageKind::LeftButtonDoubleClick:
             return true;
         case MessageKind::Other:
@@ -62,6 +63,10 @@ FormEvents TMainForm::Events() {
                 });
             },
         .destroyed = [this] { DispatchEvent(window_, [this] { FormDestroy(); }); },
+        .movieCommand =
+            [this](const std::string& command, const std::string& args) {
+                DispatchEvent(window_, [&] { MovieCommand(command, args); });
+            },
     };
 }
 
@@ -195,10 +200,12 @@ void TMainForm::FormActivate() {
 // Handled stays as it came: the Escape key or double-click that ends full screen still reaches
 // its window.
 void TMainForm::MyOnMessage(const QueuedMessage& message, bool& /*Handled*/) {
-    if (!FFullScreen || !LeavesFullScreen(message)) {
-        return;
+    if (FFullScreen && LeavesFullScreen(message, FTrapAllKeys)) {
+        LeaveFullScreen();
     }
+}
 
+void TMainForm::LeaveFullScreen() {
     window_.SetBarHeight(ControlBarHeight);
     window_.SetButtonGroupTop(ButtonGroupTopAfterFullScreen);
     window_.SetWindowState(WindowState::Normal);
@@ -228,6 +235,38 @@ void TMainForm::EngineFailed(const std::string& utf8Message) {
     window_.ShowError(utf8Message);
     window_.Terminate(StartFailureExitStatus);
     window_.Close();
+}
+
+// Full screen comes and goes as the button and Escape make it, and only from where they could:
+// Full size is there only while the movie plays.
+void TMainForm::MovieCommand(const std::string& command, const std::string& args) {
+    const std::optional<bool> on = ReadFsCommandSwitch(args);
+    switch (ReadFsCommand(command)) {
+        case FsCommand::Quit:
+            window_.Close();
+            return;
+        case FsCommand::FullScreen:
+            if (on == true && !FFullScreen && window_.IsButtonEnabled(BarButton::FullSize)) {
+                btnFullsizeClick();
+            } else if (on == false && FFullScreen) {
+                LeaveFullScreen();
+            }
+            return;
+        case FsCommand::AllowScale:
+            if (on) ShockwaveFlash1.SetScaleMode(*on ? ScaleMode::ShowAll : ScaleMode::NoScale);
+            return;
+        case FsCommand::ShowMenu:
+            if (on) ShockwaveFlash1.SetMenu(*on);
+            return;
+        case FsCommand::TrapAllKeys:
+            if (on) FTrapAllKeys = *on;
+            return;
+        case FsCommand::Exec:
+            window_.ReportRefusedExec(args);
+            return;
+        case FsCommand::Unknown:
+            return;
+    }
 }
 
 }  // namespace vorlenta

@@ -43,11 +43,17 @@ public:
     // its message is shown once and the program ends as closing the window does, with
     // StartFailureExitStatus.
     void EngineFailed(const std::string& utf8Message);
+    // The movie sent an FSCommand, as a movie made for a projector does: quit, fullscreen,
+    // allowscale, showmenu and trapallkeys act; exec is refused; any other is ignored.
+    void MovieCommand(const std::string& command, const std::string& args);
 
     const std::filesystem::path& MoviePath() const { return FMoviePath; }
     bool IsFullScreen() const { return FFullScreen; }
 
 private:
+    // Back to the placement, border and bar that full screen was entered from.
+    void LeaveFullScreen();
+
     MainWindow& window_;
     PlaybackControl& ShockwaveFlash1;
     const Platform& platform_;
@@ -59,6 +65,9 @@ private:
     std::int32_t FSavedBarHeight = 0;
     std::int32_t FSavedButtonsTop = 0;
     bool FFullScreen = false;
+    // The movie takes the Escape key for itself (trapallkeys): only a double-click leaves full
+    // screen.
+    bool FTrapAllKeys = false;
     std::filesystem::path FMoviePath;
     // This running copy's own folder, which holds FMoviePath, from start-up to FormDestroy.
     std::optional<PrivateFolder> FMovieFolder;

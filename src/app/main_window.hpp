@@ -64,8 +64,13 @@ public:
     virtual void InstallMessageHook() = 0;
     virtual void Terminate(int exitStatus) = 0;
     virtual void ShowError(const std::string& utf8Message) = 0;
-    // Ends the program as closing the window does: OnDestroy runs once, then the loop ends.
+
+    // Closes the window as the user closing it does, once the event being handled is over:
+    // OnDestroy runs once, then the loop ends.
     virtual void Close() = 0;
+    // The movie asked to start a program, which the player never does; the front end says so
+    // where its platform has a place for it.
+    virtual void ReportRefusedExec(const std::string& utf8Program) = 0;
 };
 
 }  // namespace vorlenta

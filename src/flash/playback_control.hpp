@@ -7,6 +7,12 @@ namespace vorlenta {
 // A relative name that is not expected to exist: setting it leaves the control with no movie.
 inline const std::filesystem::path EmptyMovie{"temp.swf"};
 
+// How the movie fills the control's area.
+enum class ScaleMode {
+    ShowAll,  // the whole stage, as large as it fits, in its own proportions
+    NoScale,  // the stage at its authored size (100 %), centred
+};
+
 // What the player needs of the hosted playback component (ShockwaveFlash1).
 class PlaybackControl {
 public:
@@ -19,6 +25,12 @@ public:
     virtual void SetVisible(bool visible) = 0;
     virtual bool IsVisible() const = 0;
     virtual void Focus() = 0;
+
+    // Both stay as set for every movie loaded afterwards.
+    virtual void SetScaleMode(ScaleMode mode) = 0;
+    // The engine's context menu in full, or trimmed to the least it offers; an engine that
+    // cannot trim its menu shows none.
+    virtual void SetMenu(bool full) = 0;
 };
 
 }  // namespace vorlenta

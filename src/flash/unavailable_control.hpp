@@ -18,6 +18,8 @@ public:
     void SetVisible(bool visible) override { visible_ = visible; }
     bool IsVisible() const override { return visible_; }
     void Focus() override {}
+    void SetScaleMode(ScaleMode) override {}
+    void SetMenu(bool) override {}
 
 private:
     std::string reason_;

@@ -87,6 +87,9 @@ public:
         errors.push_back(message);
     }
     void Close() override { log_.Add("window.Close"); }
+    void ReportRefusedExec(const std::string& program) override {
+        log_.Add("window.ReportRefusedExec " + program);
+    }
 
     // The form resource's design: left 249, top 124, client area 640 x 515.
     WindowBounds bounds{124, 249, 515 + SizeableFrame.height, 640 + SizeableFrame.width};

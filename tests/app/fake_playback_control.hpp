@@ -33,14 +33,28 @@ public:
         log_.Add("control.Focus");
         focused = true;
     }
+    void SetScaleMode(ScaleMode mode) override {
+        log_.Add(mode == ScaleMode::NoScale ? "control.SetScaleMode NoScale"
+                                            : "control.SetScaleMode ShowAll");
+        if (settingFailure) throw std::runtime_error(*settingFailure);
+        scaleMode = mode;
+    }
+    void SetMenu(bool full) override {
+        log_.Add(full ? "control.SetMenu true" : "control.SetMenu false");
+        if (settingFailure) throw std::runtime_error(*settingFailure);
+        menu = full;
+    }
 
     // The control's state as the form resource creates it: visible, without a movie.
     std::filesystem::path movie;
     bool visible = true;
     bool focused = false;
+    ScaleMode scaleMode = ScaleMode::ShowAll;
+    bool menu = true;
 
     std::optional<std::string> setMovieFailure;
     std::optional<std::string> stopFailure;
+    std::optional<std::string> settingFailure;  // of SetScaleMode and SetMenu
 
 private:
     CallLog& log_;

@@ -460,5 +460,212 @@ TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {
     EXPECT_NEAR(double(client.width) / (client.height - ControlBarHeight), 2000.0 / 1500.0, 0.01);
 }
 
+// FSCommands ------------------------------------------------------------------------------------
+
+enum class Before { Windowed, FullScreen, Stopped };
+enum class Effect {
+    None,
+    EntersFullScreen,
+    LeavesFullScreen,
+    RequestsClose,
+    NoScale,
+    ShowAll,
+    TrimsMenu,
+    FullMenu,
+    RefusesExec,
+};
+
+struct CommandCase {
+    const char* name;
+    Before before;
+    const char* command;
+    const char* args;
+    Effect effect;
+    bool trapsEscape = false;
+};
+void PrintTo(const CommandCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class MainFormMovieCommandTest : public MainFormTest,
+                                 public testing::WithParamInterface<CommandCase> {
+protected:
+    static constexpr WindowBounds UserPlacement{57, 83, 501, 713};
+
+    // The calls of Full size from a playing window, and of leaving full screen for `placement`.
+    static std::vector<std::string> FullSizeCalls() {
+        return Concat({{"window.EnableDoubleBuffering", "window.SetWindowState Maximized",
+                        "window.EnableDoubleBuffering"},
+                       Reshow(),
+                       {"window.SetBarHeight 0", "window.SetBorderStyle None"},
+                       Reshow()});
+    }
+
+    static std::vector<std::string> LeaveFullScreenCalls(const WindowBounds& placement) {
+        return Concat(
+            {{"window.SetBarHeight 35", "window.SetButtonGroupTop 4",
+              "window.SetWindowState Normal", "window.SetTop " + std::to_string(placement.top),
+              "window.SetLeft " + std::to_string(placement.left),
+              "window.SetHeight " + std::to_string(placement.height),
+              "window.SetWidth " + std::to_string(placement.width), "window.SetBarHeight 35",
+              "window.SetButtonGroupTop 3", "window.SetBorderStyle Sizeable",
+              "window.EnableDoubleBuffering"},
+             Reshow(),
+             {"window.EnableDoubleBuffering"},
+             Reshow()});
+    }
+
+    std::vector<std::string> ExpectedCalls() const {
+        switch (GetParam().effect) {
+            case Effect::None:
+                return {};
+            case Effect::EntersFullScreen:
+                return FullSizeCalls();
+            case Effect::LeavesFullScreen:
+                return LeaveFullScreenCalls(UserPlacement);
+            case Effect::RequestsClose:
+                return {"window.Close"};
+            case Effect::NoScale:
+                return {"control.SetScaleMode NoScale"};
+            case Effect::ShowAll:
+                return {"control.SetScaleMode ShowAll"};
+            case Effect::TrimsMenu:
+                return {"control.SetMenu false"};
+            case Effect::FullMenu:
+                return {"control.SetMenu true"};
+            case Effect::RefusesExec:
+                return {"window.ReportRefusedExec " + std::string(GetParam().args)};
+        }
+        return {};
+    }
+};
+
+TEST_P(MainFormMovieCommandTest, ActsAsTheProjectorDoesAndLeavesAllElseAsItWas) {
+    const CommandCase& row = GetParam();
+    StartShown(PlayerFile(movie));
+    window.bounds = UserPlacement;
+    if (row.before == Before::FullScreen) form.btnFullsizeClick();
+    if (row.before == Before::Stopped) form.btnStopClick();
+    log.calls.clear();
+
+    form.MovieCommand(row.command, row.args);
+
+    EXPECT_THAT(log.calls, ElementsAreArray(ExpectedCalls()));
+    const bool fullScreenAfter = row.before == Before::FullScreen
+                                     ? row.effect != Effect::LeavesFullScreen
+                                     : row.effect == Effect::EntersFullScreen;
+    EXPECT_EQ(form.IsFullScreen(), fullScreenAfter);
+    if (!fullScreenAfter) {
+        EXPECT_EQ(window.bounds, UserPlacement);
+    }
+    if (row.before == Before::Stopped) {
+        ExpectStopped();
+    } else {
+        ExpectPlaying();
+    }
+
+    // Whatever the command, Escape in full screen leaves it unless the movie keeps the key.
+    if (!form.IsFullScreen()) form.btnFullsizeClick();
+    bool handled = false;
+    form.MyOnMessage({MessageKind::KeyDown, VirtualKeyEscape}, handled);
+    EXPECT_EQ(form.IsFullScreen(), row.trapsEscape);
+    EXPECT_FALSE(handled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MainFormMovieCommandTest,
+    testing::Values(
+        CommandCase{"Quit", Before::Windowed, "quit", "", Effect::RequestsClose},
+        CommandCase{"QuitInAnyCaseWithAnyArguments", Before::Windowed, "QUIT", "now",
+                    Effect::RequestsClose},
+        CommandCase{"QuitFromFullScreen", Before::FullScreen, "quit", "", Effect::RequestsClose},
+        CommandCase{"FullScreenTrue", Before::Windowed, "fullscreen", "true",
+                    Effect::EntersFullScreen},
+        CommandCase{"FullScreenOneInAnyCase", Before::Windowed, "FullScreen", "1",
+                    Effect::EntersFullScreen},
+        CommandCase{"FullScreenTrueInCapitals", Before::Windowed, "fullscreen", "TRUE",
+                    Effect::EntersFullScreen},
+        CommandCase{"FullScreenTrueWhenAlreadyFullScreen", Before::FullScreen, "fullscreen", "true",
+                    Effect::None},
+        CommandCase{"FullScreenTrueWhileStopped", Before::Stopped, "fullscreen", "true",
+                    Effect::None},
+        CommandCase{"FullScreenFalse", Before::FullScreen, "fullscreen", "false",
+                    Effect::LeavesFullScreen},
+        CommandCase{"FullScreenZero", Before::FullScreen, "fullscreen", "0",
+                    Effect::LeavesFullScreen},
+        CommandCase{"FullScreenFalseWhenWindowed", Before::Windowed, "fullscreen", "false",
+                    Effect::None},
+        CommandCase{"FullScreenYesIsNoAnswer", Before::Windowed, "fullscreen", "yes", Effect::None},
+        CommandCase{"FullScreenEmptyIsNoAnswer", Before::FullScreen, "fullscreen", "",
+                    Effect::None},
+        CommandCase{"FullScreenPaddedIsNoAnswer", Before::Windowed, "fullscreen", " true",
+                    Effect::None},
+        CommandCase{"AllowScaleFalse", Before::Windowed, "allowscale", "false", Effect::NoScale},
+        CommandCase{"AllowScaleZeroInFullScreen", Before::FullScreen, "allowscale", "0",
+                    Effect::NoScale},
+        CommandCase{"AllowScaleTrue", Before::Windowed, "AllowScale", "True", Effect::ShowAll},
+        CommandCase{"AllowScaleWhileStopped", Before::Stopped, "allowscale", "false",
+                    Effect::NoScale},
+        CommandCase{"AllowScaleNoIsNoAnswer", Before::Windowed, "allowscale", "no", Effect::None},
+        CommandCase{"ShowMenuFalse", Before::Windowed, "showmenu", "false", Effect::TrimsMenu},
+        CommandCase{"ShowMenuOne", Before::FullScreen, "SHOWMENU", "1", Effect::FullMenu},
+        CommandCase{"ShowMenuOffIsNoAnswer", Before::Windowed, "showmenu", "off", Effect::None},
+        CommandCase{"TrapAllKeysTrue", Before::Windowed, "trapallkeys", "true", Effect::None, true},
+        CommandCase{"TrapAllKeysOneInFullScreen", Before::FullScreen, "TrapAllKeys", "1",
+                    Effect::None, true},
+        CommandCase{"TrapAllKeysFalse", Before::FullScreen, "trapallkeys", "false", Effect::None},
+        CommandCase{"TrapAllKeysMaybeIsNoAnswer", Before::Windowed, "trapallkeys", "maybe",
+                    Effect::None},
+        CommandCase{"ExecIsRefused", Before::Windowed, "exec", "calc.exe", Effect::RefusesExec},
+        CommandCase{"ExecInFullScreenIsRefused", Before::FullScreen, "EXEC", "/usr/bin/xterm -e sh",
+                    Effect::RefusesExec},
+        CommandCase{"UnknownCommand", Before::Windowed, "launch", "calc.exe", Effect::None},
+        CommandCase{"EmptyCommand", Before::FullScreen, "", "", Effect::None},
+        CommandCase{"NameWithASpaceIsUnknown", Before::Windowed, "quit ", "", Effect::None}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, TrapAllKeysKeepsEscapeForTheMovieWhileADoubleClickStillLeaves) {
+    StartShown(PlayerFile(movie));
+    const auto deliver = [&](QueuedMessage message) {
+        bool handled = false;
+        form.MyOnMessage(message, handled);
+        EXPECT_FALSE(handled) << "the key still reaches the movie";
+    };
+
+    form.MovieCommand("trapallkeys", "true");
+    form.MovieCommand("fullscreen", "true");
+    ASSERT_TRUE(form.IsFullScreen());
+    deliver({MessageKind::KeyDown, VirtualKeyEscape});
+    deliver({MessageKind::KeyUp, VirtualKeyEscape});
+    EXPECT_TRUE(form.IsFullScreen());
+    deliver({MessageKind::LeftButtonDoubleClick, 0});
+    EXPECT_FALSE(form.IsFullScreen());
+
+    // An answer that is not a switch keeps the keys where they are; false gives Escape back.
+    form.btnFullsizeClick();
+    form.MovieCommand("trapallkeys", "");
+    deliver({MessageKind::KeyDown, VirtualKeyEscape});
+    EXPECT_TRUE(form.IsFullScreen());
+    form.MovieCommand("trapallkeys", "FALSE");
+    deliver({MessageKind::KeyUp, VirtualKeyEscape});
+    EXPECT_FALSE(form.IsFullScreen());
+}
+
+TEST_F(MainFormTest, AMovieCommandReachesItsHandlerAndAFailureIsShownOnce) {
+    StartShown(PlayerFile(movie));
+    const FormEvents events = form.Events();
+
+    events.movieCommand("fullscreen", "true");
+    EXPECT_TRUE(form.IsFullScreen());
+    events.movieCommand("allowscale", "false");
+    EXPECT_EQ(control.scaleMode, ScaleMode::NoScale);
+
+    control.settingFailure = "The menu could not be changed.";
+    events.movieCommand("showmenu", "false");
+    EXPECT_THAT(window.errors, ElementsAre("The menu could not be changed."));
+    EXPECT_TRUE(form.IsFullScreen());
+    ExpectPlaying();
+}
+
 }  // namespace
 }  // namespace vorlenta::test

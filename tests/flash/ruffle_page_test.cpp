@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flash/playback_control.hpp"
@@ -94,6 +97,72 @@ TEST_F(RufflePageTest, AHostWithoutAShortcutHandlerLeavesThemAlone) {
     page.Receive("keydown Escape");
     page.Receive("dblclick");
     EXPECT_FALSE(page.IsReady());
+    EXPECT_THAT(scripts, IsEmpty());
+}
+
+TEST_F(RufflePageTest, ScaleModeAndMenuWaitForThePageLikeEverythingElse) {
+    page.SetScaleMode(ScaleMode::NoScale);
+    page.SetMenu(false);
+    EXPECT_THAT(scripts, IsEmpty());
+
+    page.Receive("ready");
+    page.SetScaleMode(ScaleMode::ShowAll);
+    page.SetMenu(true);
+
+    EXPECT_THAT(scripts, ElementsAre("vorlenta.scale(\"noScale\")", "vorlenta.menu(false)",
+                                     "vorlenta.scale(\"showAll\")", "vorlenta.menu(true)"));
+}
+
+struct CommandMessage {
+    const char* name;
+    const char* message;
+    std::optional<std::pair<std::string, std::string>> heard;
+};
+void PrintTo(const CommandMessage& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RufflePageCommandTest : public RufflePageTest,
+                              public testing::WithParamInterface<CommandMessage> {};
+
+TEST_P(RufflePageCommandTest, HandsOnWhatThePageEncodedAndNothingElse) {
+    std::vector<std::pair<std::string, std::string>> heard;
+    page.OnMovieCommand([&](const std::string& command, const std::string& args) {
+        heard.emplace_back(command, args);
+    });
+    page.Receive("ready");
+
+    page.Receive(GetParam().message);
+
+    if (GetParam().heard) {
+        EXPECT_THAT(heard, ElementsAre(*GetParam().heard));
+    } else {
+        EXPECT_THAT(heard, IsEmpty());
+    }
+    EXPECT_THAT(scripts, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, RufflePageCommandTest,
+    testing::Values(
+        CommandMessage{"Quit", "fscommand quit ", std::pair{"quit", ""}},
+        CommandMessage{"FullScreen", "fscommand fullscreen true", std::pair{"fullscreen", "true"}},
+        // encodeURIComponent's UTF-8: a space, a euro sign and a percent sign.
+        CommandMessage{"EscapedUtf8", "fscommand exec C%3A%5CA%20b%E2%82%AC%25",
+                       std::pair{"exec", "C:\\A b\xE2\x82\xAC%"}},
+        CommandMessage{"EscapedCommand", "fscommand a%20b%0Ac x", std::pair{"a b\nc", "x"}},
+        CommandMessage{"LowerCaseHex", "fscommand %c3%a9 ", std::pair{"\xC3\xA9", ""}},
+        CommandMessage{"NoArgumentPart", "fscommand quit", std::nullopt},
+        CommandMessage{"BareSpaceInTheArguments", "fscommand exec a b", std::nullopt},
+        CommandMessage{"CutEscape", "fscommand quit %2", std::nullopt},
+        CommandMessage{"BadEscape", "fscommand %zz ", std::nullopt},
+        CommandMessage{"OtherCase", "FSCommand quit ", std::nullopt},
+        CommandMessage{"NoSpaceAfterTheWord", "fscommandquit ", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RufflePageTest, ACommandWithoutAListenerIsDropped) {
+    page.Receive("ready");
+    page.Receive("fscommand quit ");
     EXPECT_THAT(scripts, IsEmpty());
 }
 

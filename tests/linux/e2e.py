@@ -105,10 +105,12 @@ class Session:
     def run(self, command, check=False):
         return subprocess.run(command, env=self.env, capture_output=True, text=True, check=check)
 
-    def make_player(self, name, width_twips=16000, height_twips=12000, script_url=None):
+    def make_player(self, name, width_twips=16000, height_twips=12000, script_url=None,
+                    actions=()):
+        """`actions` are the movie maker's options: ["--fscommand", "1", "quit", ""], say."""
         movie = os.path.join(self.folder, f"{name}.swf")
         subprocess.run([self.args.movie_maker, movie, str(width_twips), str(height_twips)] +
-                       ([script_url] if script_url else []), check=True)
+                       ([script_url] if script_url else []) + list(actions), check=True)
         player = os.path.join(self.folder, name)
         subprocess.run([self.args.pack, "build", "--stub", self.args.player, "--movie", movie,
                         "--output", player], check=True, capture_output=True)
@@ -621,6 +623,182 @@ def case_scaled_screen(session):
         off = differences(shot, button, enlarged[button])
         check(off >= 20, f"{button}: the enlarged 1x face differs in only {off} pixels, so the "
                          "screen cannot tell the two apart")
+
+
+# FSCommands of a movie made for a projector --------------------------------------------------
+
+FULL_SCREEN = Geometry(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)
+# The movie maker's frames: the green card shows from frame 73 on, three seconds in.
+GREEN_CARD_FRAME = 73
+
+
+def private_folders(session):
+    return glob.glob(os.path.join(session.runtime, "vorlenta-*"))
+
+
+def player_lines(process):
+    """What the player itself wrote on stderr, apart from the web engine's own notes."""
+    return [line for line in process.stderr.read().splitlines()
+            if line.startswith("vorlenta-player:")]
+
+
+def case_movie_quits(session):
+    player = Player(session, "Quitter", actions=["--fscommand", "30", "quit", ""])
+    status = player.wait_for_exit(START_DEADLINE)
+    check(status == 0, f"exit status {status} after the movie quit")
+    check(not private_folders(session), f"left behind: {private_folders(session)}")
+    lines = player_lines(player.process)
+    check(not lines, f"the player wrote {lines}")
+
+
+def wait_for_movie_full_screen(session, player):
+    """Waits for the movie's own full screen: the whole screen, without the bar."""
+    wait_for("full screen", lambda: player.client() == FULL_SCREEN, START_DEADLINE)
+    wait_for("the bar to go", lambda: close_to(
+        session.screenshot().pixel(SCREEN_WIDTH // 2, SCREEN_HEIGHT - 5), BACKGROUND))
+
+
+def start_full_screen_movie(session, name, actions):
+    """A movie that asks for full screen at its first frame; the window's placement before."""
+    player = Player(session, name, actions=["--fscommand", "1", "fullscreen", "true"] + actions)
+    # Read at once: the engine takes seconds to run the movie's first frame.
+    before = player.client()
+    frame_before = session.xwininfo(player.window, frame=True)[0]
+    check(before != FULL_SCREEN, "the window was full screen before it could be measured")
+    wait_for_movie_full_screen(session, player)
+    return player, before, frame_before
+
+
+def check_placement_back(session, player, before, frame_before, what):
+    wait_for(f"the placement {before} to come back after {what}",
+             lambda: player.client() == before)
+    frame_after = session.xwininfo(player.window, frame=True)[0]
+    check(frame_after == frame_before,
+          f"the window's frame is {frame_after}, it was {frame_before}")
+    # Past its first second the movie shows its background, and from its third the green card.
+    wait_for("the movie still playing", lambda: any(
+        close_to(player.movie_colour(), colour) for colour in (BACKGROUND, GREEN_CARD)))
+
+
+def case_movie_full_screen(session):
+    player, before, frame_before = start_full_screen_movie(session, "Kiosk", [])
+    session.key(SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2, "Escape")
+    check_placement_back(session, player, before, frame_before, "Escape")
+
+
+def case_movie_traps_escape(session):
+    player, before, frame_before = start_full_screen_movie(
+        session, "Kiosk", ["--fscommand", "1", "trapallkeys", "true"])
+    session.key(SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2, "Escape")
+    check(not holds_within(lambda: player.client() != FULL_SCREEN, 3.0),
+          "Escape left full screen although the movie keeps the keys")
+    session.click(SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2, repeat=2)
+    check_placement_back(session, player, before, frame_before, "a double-click")
+
+
+def case_movie_exec_starts_nothing(session):
+    # Each planted program would leave a mark; the movie names them both ways and, on a line of
+    # its own, a forged line of the player's.
+    mark = os.path.join(session.folder, "marked")
+    program = os.path.join(session.folder, "mark.sh")
+    with open(program, "w") as script:
+        script.write(f"#!/bin/sh\ntouch '{mark}'\n")
+    os.chmod(program, 0o755)
+    player = Player(session, "Launcher", actions=[
+        "--fscommand", "1", "exec", program,
+        "--fscommand", "2", "exec", "mark.sh\nvorlenta-player: forged",
+        "--fscommand", "30", "quit", ""])
+    status = player.wait_for_exit(START_DEADLINE)
+    check(status == 0, f"exit status {status}")
+    lines = player_lines(player.process)
+    check(len(lines) == 2 and program in lines[0] and "mark.sh\\x0A" in lines[1]
+          and all("exec" in line for line in lines),
+          f"the player wrote {lines}, not one line for each refused exec")
+    check(not holds_within(lambda: os.path.exists(mark), 2.0), "a planted program ran")
+    check(not private_folders(session), f"left behind: {private_folders(session)}")
+
+
+def green_extent(session, player):
+    """How wide and high the green card shows through the middle of the movie area."""
+    shot = session.screenshot()
+    c = player.client()
+    mid_x, mid_y = c.x + c.width // 2, c.y + (c.height - BAR_HEIGHT) // 2
+    width = sum(close_to(shot.pixel(x, mid_y), GREEN_CARD) for x in range(c.x, c.x + c.width))
+    height = sum(close_to(shot.pixel(mid_x, y), GREEN_CARD)
+                 for y in range(c.y, c.y + c.height - BAR_HEIGHT))
+    return width, height
+
+
+def case_movie_unscaled(session):
+    # A 200 x 150 stage in a 640 x 480 movie area: scaled to fit, then at 100 % in the middle over
+    # its own background while it keeps playing, then scaled again.
+    unscaled_at = GREEN_CARD_FRAME + 2 * 24
+    player = Player(session, "Small", width_twips=4000, height_twips=3000, actions=[
+        "--fscommand", str(unscaled_at), "allowscale", "false",
+        "--fscommand", str(unscaled_at + 4 * 24), "allowscale", "TRUE"])
+    session.run(["xdotool", "windowsize", "--sync", player.window, "640", "515"], check=True)
+    wait_for("the resized window",
+             lambda: (player.client().width, player.client().height) == (640, 515))
+
+    def about(size, wanted):
+        return all(abs(a - b) <= 2 for a, b in zip(size, wanted))
+    wait_for("the green card scaled to the movie area",
+             lambda: about(green_extent(session, player), (640, 480)), START_DEADLINE)
+    wait_for("the green card at 100 %", lambda: about(green_extent(session, player), (200, 150)))
+    c = player.client()
+    check(close_to(player.movie_colour(0.5, 0.1), BACKGROUND),
+          f"{player.movie_colour(0.5, 0.1)} above the stage, not the movie's background")
+    check(close_to(player.movie_colour(0.5, 0.5), GREEN_CARD), "the movie restarted")
+    wait_for("the green card scaled again", lambda: about(green_extent(session, player), (640, 480)))
+    check((c.width, c.height) == (640, 515), f"the window changed to {c}")
+
+
+def context_menu_shows(session, player):
+    """Right-clicks the movie and tells whether a menu covers the point below the pointer."""
+    x, y = player.movie_point(0.3, 0.3)
+    session.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+    session.run(["xdotool", "click", "3"], check=True)
+    shows = holds_within(
+        lambda: not close_to(session.screenshot().pixel(x + 30, y + 10), GREEN_CARD), 3.0)
+    session.run(["xdotool", "key", "Escape"], check=True)
+    session.click(*player.movie_point(0.8, 0.8))
+    return shows
+
+
+def case_movie_hides_its_menu(session):
+    plain = Player(session, "Menu", actions=["--fscommand", "1", "showmenu", "true"])
+    plain.wait_for_movie_colour(GREEN_CARD, "the movie's green card", START_DEADLINE)
+    check(context_menu_shows(session, plain), "no context menu on a right-click")
+    plain.process.send_signal(signal.SIGTERM)
+    check(plain.wait_for_exit() == 0, "the first player ended with a failure")
+
+    kiosk = Player(session, "Kiosk", actions=["--fscommand", "1", "showmenu", "false"])
+    kiosk.wait_for_movie_colour(GREEN_CARD, "the movie's green card", START_DEADLINE)
+    check(not context_menu_shows(session, kiosk), "a context menu although the movie hid it")
+
+
+def case_movie_cannot_script_the_page_by_external_interface(session):
+    # Were any of them run, the page would lose the movie and show the backdrop. The callbacks
+    # take names of the player element's own methods, which the page must not call afterwards.
+    calls = [("vorlenta.clear", ""), ("document.body.remove", ""),
+             ("eval", "document.body.style.visibility='hidden'"),
+             ("function () { document.body.remove(); }", "")]
+    actions = []
+    for name in ("remove", "focus", "ruffle", "classList", "style"):
+        actions += ["--callback", "2", name]
+    for function, argument in calls:
+        actions += ["--call", "30", function, argument]
+    player = Player(session, "Holiday", actions=actions)
+    player.wait_for_movie_colour(GREEN_CARD, "the movie going on past its calls", START_DEADLINE,
+                                 points=[(0.1, 0.1), (0.5, 0.5), (0.9, 0.9)])
+    player.press("stop")
+    player.wait_for_movie_colour(WHITE, "the white backdrop after Stop",
+                                 points=[(0.05, 0.05), (0.5, 0.5), (0.95, 0.95)])
+    player.press("play")
+    # The blue of its second and third seconds shows the movie started again, not the old one
+    # shown again; it lasts longer than the yellow card for a busy machine to see it.
+    player.wait_for_movie_colour(BACKGROUND, "the movie from its start again after Play")
+    player.wait_for_movie_colour(GREEN_CARD, "the movie going on again")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items()

@@ -3,13 +3,22 @@
 // background for a long while after, so that a screenshot tells the first frames from the later
 // ones and a restart from a resume.
 //
-// With a script address, the frame after the card asks the player to open it (getURL), and a
-// green card covers the stage two seconds later: a screenshot that shows the green card proves
-// the movie went on past its request, and one that shows the page's backdrop proves the script
-// ran.
+// With a script address, the frame after the card asks the player to open it (getURL). Options
+// add actions at given frames (counted from 1): an FSCommand, an ExternalInterface call with one
+// argument, or an ExternalInterface callback that the page may call. A movie with any action
+// shows a green card over the stage from two seconds after the yellow one: a screenshot that
+// shows it proves the movie went on past its actions, and one that shows the page's backdrop
+// proves a script ran.
+//
+// usage: e2e_movie OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL] [OPTION...]
+//   --fscommand FRAME COMMAND ARGS   fscommand(COMMAND, ARGS)
+//   --call FRAME FUNCTION ARG        ExternalInterface.call(FUNCTION, ARG)
+//   --callback FRAME NAME            ExternalInterface.addCallback(NAME, null, function() {})
+//   --uncompressed                   an FWS movie, not CWS
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +26,7 @@
 
 namespace {
 
+using vorlenta::test::Actions;
 using vorlenta::test::Compression;
 using vorlenta::test::Rect;
 using vorlenta::test::Rgb;
@@ -29,62 +39,100 @@ constexpr Rgb Background{0x1E, 0x5A, 0xA8};
 constexpr Rgb Card{0xFF, 0xD2, 0x00};
 constexpr Rgb GreenCard{0x3C, 0xB3, 0x71};
 constexpr int GreenCardFrame = CardFrames + 1 + 2 * FramesPerSecond;
-constexpr std::uint16_t DoActionTag = 12;
-constexpr std::uint8_t ActionGetUrl = 0x83;
 
-// A DoAction body: getURL(url, "_self"), then the end of the actions.
-std::vector<std::byte> GetUrlAction(const std::string& url) {
-    const std::string target = "_self";
-    const std::size_t length = url.size() + 1 + target.size() + 1;
-    std::vector<std::byte> body{std::byte{ActionGetUrl}, std::byte(length & 0xFF),
-                                std::byte(length >> 8)};
-    for (const std::string& text : {url, target}) {
-        for (char c : text) {
-            body.push_back(std::byte(static_cast<unsigned char>(c)));
-        }
-        body.push_back(std::byte{0});
+struct Movie {
+    std::string path;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::map<int, Actions> actions;  // by frame
+    Compression compression = Compression::Zlib;
+};
+
+int Usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL] [--fscommand FRAME "
+                 "COMMAND ARGS] [--call FRAME FUNCTION ARG] [--callback FRAME NAME] "
+                 "[--uncompressed]\n",
+                 program);
+    return 2;
+}
+
+bool ReadFrame(const char* text, int& frame) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 1 || value > TotalFrames) return false;
+    frame = static_cast<int>(value);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Movie& movie) {
+    int next = 4;
+    if (next < argc && std::string(argv[next]).rfind("--", 0) != 0) {
+        movie.actions[CardFrames + 1].GetUrl(argv[next++], "_self");
     }
-    body.push_back(std::byte{0});
-    return body;
+    while (next < argc) {
+        const std::string option = argv[next++];
+        const int left = argc - next;
+        int frame = 0;
+        if (option == "--uncompressed") {
+            movie.compression = Compression::None;
+        } else if (option == "--fscommand" && left >= 3 && ReadFrame(argv[next], frame)) {
+            movie.actions[frame].FsCommand(argv[next + 1], argv[next + 2]);
+            next += 3;
+        } else if (option == "--call" && left >= 3 && ReadFrame(argv[next], frame)) {
+            movie.actions[frame].CallExternalInterface(argv[next + 1], {argv[next + 2]});
+            next += 3;
+        } else if (option == "--callback" && left >= 2 && ReadFrame(argv[next], frame)) {
+            movie.actions[frame].AddExternalCallback(argv[next + 1]);
+            next += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::byte> Write(const Movie& movie) {
+    SwfWriter::Header header;
+    header.frame = Rect{0, movie.width, 0, movie.height};
+    header.frameRate = FramesPerSecond << 8;
+    header.frameCount = TotalFrames;
+    SwfWriter swf(header);
+    const Rect stage{0, movie.width, 0, movie.height};
+    swf.SetBackgroundColor(Background).DefineRectangleShape(1, stage, Card);
+    swf.PlaceObject(1, 1, 0, 0);
+    const bool acts = !movie.actions.empty();
+    if (acts) {
+        swf.DefineRectangleShape(2, stage, GreenCard);
+    }
+    for (int frame = 1; frame <= TotalFrames; ++frame) {
+        if (frame == CardFrames + 1) {
+            swf.RemoveObject(1);
+        }
+        if (frame == GreenCardFrame && acts) {
+            swf.PlaceObject(2, 1, 0, 0);
+        }
+        if (const auto found = movie.actions.find(frame); found != movie.actions.end()) {
+            swf.DoAction(found->second);
+        }
+        swf.ShowFrame();
+    }
+    return swf.End().Finish(movie.compression);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL]\n", argv[0]);
-        return 2;
+    Movie movie;
+    if (argc < 4 || !ParseOptions(argc, argv, movie)) {
+        return Usage(argv[0]);
     }
-    const std::string scriptUrl = argc == 5 ? argv[4] : "";
-    const std::int32_t width = std::atoi(argv[2]);
-    const std::int32_t height = std::atoi(argv[3]);
+    movie.path = argv[1];
+    movie.width = std::atoi(argv[2]);
+    movie.height = std::atoi(argv[3]);
 
-    SwfWriter::Header header;
-    header.frame = Rect{0, width, 0, height};
-    header.frameRate = FramesPerSecond << 8;
-    header.frameCount = TotalFrames;
-    SwfWriter movie(header);
-    movie.SetBackgroundColor(Background).DefineRectangleShape(1, Rect{0, width, 0, height}, Card);
-    movie.PlaceObject(1, 1, 0, 0);
-    if (!scriptUrl.empty()) {
-        movie.DefineRectangleShape(2, Rect{0, width, 0, height}, GreenCard);
-    }
-    for (int frame = 1; frame <= TotalFrames; ++frame) {
-        if (frame == CardFrames + 1) {
-            movie.RemoveObject(1);
-            if (!scriptUrl.empty()) {
-                movie.Tag(DoActionTag, GetUrlAction(scriptUrl));
-            }
-        }
-        if (frame == GreenCardFrame && !scriptUrl.empty()) {
-            movie.PlaceObject(2, 1, 0, 0);
-        }
-        movie.ShowFrame();
-    }
-    movie.End();
-
-    const std::vector<std::byte> bytes = movie.Finish(Compression::Zlib);
-    std::ofstream out(argv[1], std::ios::binary);
+    const std::vector<std::byte> bytes = Write(movie);
+    std::ofstream out(movie.path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     return out.good() ? 0 : 1;

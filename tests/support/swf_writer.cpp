@@ -15,9 +15,24 @@ enum TagCode : std::uint16_t {
     ShowFrameTag = 1,
     DefineShapeTag = 2,
     SetBackgroundColorTag = 9,
+    DoActionTag = 12,
     PlaceObject2Tag = 26,
     RemoveObject2Tag = 28,
 };
+
+enum ActionCode : std::uint8_t {
+    ActionEnd = 0x00,
+    ActionPop = 0x17,
+    ActionGetVariable = 0x1C,
+    ActionGetMember = 0x4E,
+    ActionCallMethod = 0x52,
+    ActionGetUrl = 0x83,
+    ActionPush = 0x96,
+    ActionDefineFunction = 0x9B,
+};
+
+// The types of an ActionPush value.
+enum PushType : std::uint8_t { PushStringType = 0, PushNullType = 2, PushIntegerType = 7 };
 
 class BitWriter {
 public:
@@ -60,6 +75,11 @@ void AppendRgb(std::vector<std::byte>& out, Rgb color) {
     out.push_back(std::byte{color.red});
     out.push_back(std::byte{color.green});
     out.push_back(std::byte{color.blue});
+}
+
+void AppendString(std::vector<std::byte>& out, std::string_view text) {
+    for (const char c : text) out.push_back(static_cast<std::byte>(c));
+    out.push_back(std::byte{0});
 }
 
 std::vector<std::byte> EncodeTranslation(std::int32_t x, std::int32_t y) {
@@ -140,6 +160,99 @@ std::vector<std::byte> EncodeRect(const Rect& rect, unsigned bits) {
     return writer.Take();
 }
 
+Actions& Actions::GetUrl(std::string_view url, std::string_view target) {
+    std::vector<std::byte> payload;
+    AppendString(payload, url);
+    AppendString(payload, target);
+    Record(ActionGetUrl, payload);
+    return *this;
+}
+
+Actions& Actions::FsCommand(std::string_view command, std::string_view args) {
+    return GetUrl("FSCommand:" + std::string(command), args);
+}
+
+// A method's arguments go on the stack last first, then their count, the object and the name.
+Actions& Actions::CallExternalInterface(std::string_view function,
+                                        const std::vector<std::string>& arguments) {
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
+        PushString(*argument);
+    }
+    PushString(function);
+    PushInteger(static_cast<std::int32_t>(arguments.size() + 1));
+    PushExternalInterface();
+    CallMethodAndDropResult("call");
+    return *this;
+}
+
+Actions& Actions::AddExternalCallback(std::string_view name) {
+    PushEmptyFunction();
+    PushNull();
+    PushString(name);
+    PushInteger(3);
+    PushExternalInterface();
+    CallMethodAndDropResult("addCallback");
+    return *this;
+}
+
+std::vector<std::byte> Actions::Bytes() const {
+    std::vector<std::byte> bytes = bytes_;
+    bytes.push_back(std::byte{ActionEnd});
+    return bytes;
+}
+
+// Codes from 0x80 on carry a 16-bit length and a payload; those below are one byte.
+void Actions::Record(std::uint8_t code, std::span<const std::byte> payload) {
+    bytes_.push_back(std::byte{code});
+    if (code >= 0x80) {
+        AppendLittleEndian(bytes_, static_cast<std::uint32_t>(payload.size()), 2);
+        Append(bytes_, payload);
+    }
+}
+
+void Actions::PushString(std::string_view text) {
+    std::vector<std::byte> payload{std::byte{PushStringType}};
+    AppendString(payload, text);
+    Record(ActionPush, payload);
+}
+
+void Actions::PushInteger(std::int32_t value) {
+    std::vector<std::byte> payload{std::byte{PushIntegerType}};
+    AppendLittleEndian(payload, static_cast<std::uint32_t>(value), 4);
+    Record(ActionPush, payload);
+}
+
+void Actions::PushNull() {
+    const std::byte payload[] = {std::byte{PushNullType}};
+    Record(ActionPush, payload);
+}
+
+// An anonymous function without parameters or body: DefineFunction leaves it on the stack.
+void Actions::PushEmptyFunction() {
+    std::vector<std::byte> payload;
+    AppendString(payload, "");
+    AppendLittleEndian(payload, 0, 2);  // parameters
+    AppendLittleEndian(payload, 0, 2);  // code size
+    Record(ActionDefineFunction, payload);
+}
+
+// flash.external.ExternalInterface, as a compiler looks it up: the first name as a variable,
+// the rest as members.
+void Actions::PushExternalInterface() {
+    PushString("flash");
+    Record(ActionGetVariable);
+    PushString("external");
+    Record(ActionGetMember);
+    PushString("ExternalInterface");
+    Record(ActionGetMember);
+}
+
+void Actions::CallMethodAndDropResult(std::string_view method) {
+    PushString(method);
+    Record(ActionCallMethod);
+    Record(ActionPop);
+}
+
 SwfWriter::SwfWriter(const Header& header) : version_(header.version) {
     Append(body_, EncodeRect(header.frame, header.rectBits.value_or(RectBitsFor(header.frame))));
     AppendLittleEndian(body_, header.frameRate, 2);
@@ -215,6 +328,10 @@ SwfWriter& SwfWriter::RemoveObject(std::uint16_t depth) {
     std::vector<std::byte> body;
     AppendLittleEndian(body, depth, 2);
     return Tag(RemoveObject2Tag, body);
+}
+
+SwfWriter& SwfWriter::DoAction(const Actions& actions) {
+    return Tag(DoActionTag, actions.Bytes());
 }
 
 SwfWriter& SwfWriter::ShowFrame() {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorlenta::test {
@@ -35,6 +37,35 @@ unsigned RectBitsFor(const Rect& rect);
 // A RECT with the given Nbits; throws std::invalid_argument when a field does not fit.
 std::vector<std::byte> EncodeRect(const Rect& rect, unsigned bits);
 
+// AVM1 actions for a DoAction tag, written in the order they run.
+class Actions {
+public:
+    // getURL(url, target).
+    Actions& GetUrl(std::string_view url, std::string_view target);
+    // fscommand(command, args): a getURL of "FSCommand:" + command, with args as the target.
+    Actions& FsCommand(std::string_view command, std::string_view args);
+    // flash.external.ExternalInterface.call(function, arguments...), its result dropped.
+    Actions& CallExternalInterface(std::string_view function,
+                                   const std::vector<std::string>& arguments);
+    // flash.external.ExternalInterface.addCallback(name, null, function() {}), its result
+    // dropped: the page gets a method of that name.
+    Actions& AddExternalCallback(std::string_view name);
+
+    // The actions and the closing ActionEnd.
+    std::vector<std::byte> Bytes() const;
+
+private:
+    void Record(std::uint8_t code, std::span<const std::byte> payload = {});
+    void PushString(std::string_view text);
+    void PushInteger(std::int32_t value);
+    void PushNull();
+    void PushEmptyFunction();
+    void PushExternalInterface();
+    void CallMethodAndDropResult(std::string_view method);
+
+    std::vector<std::byte> bytes_;
+};
+
 // Writes SWF movies tag by tag: enough to make test fixtures and a sample movie that plays.
 class SwfWriter {
 public:
@@ -56,6 +87,7 @@ public:
                            std::int32_t y);
     SwfWriter& MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y);
     SwfWriter& RemoveObject(std::uint16_t depth);
+    SwfWriter& DoAction(const Actions& actions);
     SwfWriter& ShowFrame();
     SwfWriter& End();
 

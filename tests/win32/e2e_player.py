@@ -312,20 +312,26 @@ def lines_after(log, start, wanted):
 
 
 def check_let_go(player):
-    """The control was deactivated while its window still existed, then released."""
+    """The control was deactivated while its window still existed, then released; the player
+    had disconnected from its events before."""
     log = player.log()
     check("InPlaceDeactivate" in log, "the control was not deactivated in its window:\n"
           + "\n".join(log[-5:]))
     check(log[-1] == "released", "the control was not let go")
+    check("Advise" in log, "the player did not connect to the control's events")
+    check(lines_after(log, log.index("Advise"), ["Unadvise", "InPlaceDeactivate", "Close"]),
+          "the player did not disconnect from the control's events before closing it:\n"
+          + "\n".join(log[-8:]))
 
 
 class Scenarios:
     scale = 1  # the window's pixels to one of the design's: 2 at 192 dpi
 
-    def __init__(self, session, stub, pack_tool, sample, work):
+    def __init__(self, session, stub, pack_tool, sample, work, movie_maker):
         self.session = session
         self.stub = stub
         self.pack_tool = pack_tool
+        self.movie_maker = movie_maker
         self.sample = sample
         self.work = work
         self.movie = holiday_movie()
@@ -786,12 +792,127 @@ class Scenarios:
         check_let_go(player)
 
 
+    # FSCommands of a movie made for a projector -----------------------------------------------
+
+    def movie_player(self, name, actions):
+        """NAME.exe with an 800 x 600 movie of the test movie maker whose frames carry `actions`
+        (its options: ["--fscommand", "1", "quit", ""], say); uncompressed, for the stand-in
+        control to read its first frame."""
+        movie = os.path.join(self.work, f"{name}.swf")
+        subprocess.run([self.movie_maker, movie, "16000", "12000", "--uncompressed"] + actions,
+                       check=True)
+        program = os.path.join(self.work, f"{name}.exe")
+        subprocess.run([self.pack_tool, "build", "--stub", self.stub, "--movie", movie,
+                        "--output", program], check=True, stdout=subprocess.DEVNULL)
+        return program
+
+    def private_folders(self):
+        return glob.glob(os.path.join(self.session.temp_folder, "vorlenta-*"))
+
+    def check_ended_cleanly(self, player):
+        check(player.wait_exit() == 0, "the player did not end cleanly")
+        check(not self.private_folders(), f"left behind: {self.private_folders()}")
+        check_let_go(player)
+
+    def movie_that_quits(self):
+        """A movie whose first frame quits closes the window as the user does."""
+        player = Player(self.session, self.movie_player("Quitter", [
+            "--fscommand", "1", "quit", ""]), "quitter")
+        wait_for("the window Vorlenta - Quitter",
+                 lambda: self.session.windows_named("Vorlenta - Quitter"))
+        self.check_ended_cleanly(player)
+        check(lines_after(player.log(), 0, ["Advise", 'raise FSCommand "quit" ""', "Unadvise",
+                                            "InPlaceDeactivate", "Close", "released"]),
+              "the window did not close after the movie's quit:\n" + "\n".join(player.log()))
+
+    def start_full_screen_movie(self, name, actions):
+        player = Player(self.session, self.movie_player(name, [
+            "--fscommand", "1", "fullscreen", "true"] + actions), name.lower())
+        window = wait_for(f"the window Vorlenta - {name}",
+                          lambda: self.session.windows_named(f"Vorlenta - {name}"))[0]
+        player.wait_log("the movie's full screen raised",
+                        lambda log: 'raise FSCommand "fullscreen" "true"' in log)
+        self.wait_geometry(window, (0, 0) + SCREEN, "full screen at the movie's asking")
+        wait_for("the control over the whole screen, without the bar", lambda:
+                 self.session.screenshot().pixel(SCREEN[0] // 2, SCREEN[1] - 5) == BLUE)
+        return player, window
+
+    def check_back_at_start_up_placement(self, player, window, what):
+        """The window as start-up placed it, centred with its 800 x 635 client area."""
+        wait_for(f"the window back after {what}",
+                 lambda: self.session.geometry(window)[2:] == (800, 635))
+        left, top, width, height = self.session.geometry(window)
+        check(left == (SCREEN[0] - width) // 2 and 0 <= top - (SCREEN[1] - height) // 2 <= 40,
+              f"after {what} the client area is at {left},{top}, not where start-up put it")
+        self.session.resync(window)
+        self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+        self.wait_content(window, BLUE, f"the control after {what}")
+
+    def movie_full_screen(self):
+        """A movie that asks for full screen at its first frame gets it as Full size gives it,
+        and Escape brings back the window."""
+        player, window = self.start_full_screen_movie("Kiosk", [])
+        self.session.key(window, "Escape")
+        self.check_back_at_start_up_placement(player, window, "Escape")
+        self.session.key(window, "alt+F4")
+        self.check_ended_cleanly(player)
+
+    def movie_traps_escape(self):
+        """With trapallkeys, Escape goes to the movie and full screen stays; a double-click
+        still leaves it."""
+        player, window = self.start_full_screen_movie("Trap", [
+            "--fscommand", "1", "trapallkeys", "true"])
+        start = len(player.log())
+        self.session.key(window, "Escape")
+        player.wait_log("Escape to reach the movie", lambda log: "key down 27" in log[start:])
+        time.sleep(1.0)
+        check(self.session.geometry(window) == (0, 0) + SCREEN,
+              "Escape left full screen although the movie keeps the keys")
+        self.session.click(SCREEN[0] // 2, SCREEN[1] // 2, repeat=2)
+        self.check_back_at_start_up_placement(player, window, "a double-click")
+        self.session.key(window, "alt+F4")
+        self.check_ended_cleanly(player)
+
+    def movie_exec_starts_nothing(self):
+        """exec starts no program: planted ones that would leave a mark do not run."""
+        mark = os.path.join(self.work, "marked.txt")
+        os.makedirs(os.path.join(self.work, "fscommand"), exist_ok=True)
+        for place in ("mark.bat", os.path.join("fscommand", "mark.bat")):
+            with open(os.path.join(self.work, place), "w") as script:
+                script.write(f"echo marked > {windows_path(mark)}\r\n")
+        player = Player(self.session, self.movie_player("Launcher", [
+            "--fscommand", "1", "exec", "mark.bat",
+            "--fscommand", "1", "exec", windows_path(os.path.join(self.work, "mark.bat")),
+            "--fscommand", "1", "quit", ""]), "launcher")
+        self.check_ended_cleanly(player)
+        check(lines_after(player.log(), 0, ['raise FSCommand "exec" "mark.bat"',
+                                            'raise FSCommand "quit" ""', "Unadvise"]),
+              "the movie's commands were not raised:\n" + "\n".join(player.log()))
+        check(not self.session.windows_named("Launcher"), "a message box appeared")
+        time.sleep(2.0)
+        check(not os.path.exists(mark), "a planted program ran")
+
+    def movie_unscaled_without_menu(self):
+        """allowscale and showmenu reach the control's Scale and Menu."""
+        player = Player(self.session, self.movie_player("Unscaled", [
+            "--fscommand", "1", "allowscale", "false", "--fscommand", "1", "showmenu", "0"]),
+            "unscaled")
+        window = wait_for("the window Vorlenta - Unscaled",
+                          lambda: self.session.windows_named("Vorlenta - Unscaled"))[0]
+        player.wait_log("the settings put", lambda log: lines_after(log, 0, [
+            "put Menu = true", 'put Scale = "ShowAll"', 'raise FSCommand "allowscale" "false"',
+            'put Scale = "NoScale"', 'raise FSCommand "showmenu" "0"', "put Menu = false"]))
+        self.wait_settled(player, window)
+        self.session.key(window, "alt+F4")
+        self.check_ended_cleanly(player)
+
+
 class WebView2Scenarios(Scenarios):
     """The player where the Flash control is missing: the Ruffle page in the stand-in WebView2
     runtime, whose DLL and browser process are `runtime`."""
 
-    def __init__(self, session, stub, pack_tool, sample, work, runtime):
-        super().__init__(session, stub, pack_tool, sample, work)
+    def __init__(self, session, stub, pack_tool, sample, work, movie_maker, runtime):
+        super().__init__(session, stub, pack_tool, sample, work, movie_maker)
         self.runtime = runtime
 
     def install_runtime(self, per_user=False):
@@ -1004,14 +1125,14 @@ def host_runs(loader):
     return None
 
 
-def run_scenarios(arguments, pack_tool, sample):
+def run_scenarios(arguments, pack_tool, sample, movie_maker):
     started = time.monotonic()
     session = Session(arguments.arch)
     try:
         work = os.path.join(session.root, "files")
         os.mkdir(work)
-        scenarios = Scenarios(session, arguments.stub, pack_tool, sample, work)
-        webview2 = WebView2Scenarios(session, arguments.stub, pack_tool, sample, work, (
+        scenarios = Scenarios(session, arguments.stub, pack_tool, sample, work, movie_maker)
+        webview2 = WebView2Scenarios(session, arguments.stub, pack_tool, sample, work, movie_maker, (
             arguments.fake_webview2, arguments.fake_webview2_browser))
         steps = [
             ("control not installed", scenarios.control_not_installed),
@@ -1042,6 +1163,11 @@ def run_scenarios(arguments, pack_tool, sample):
             ("the window follows a change of DPI", lambda: program_passes(
                 session, arguments.dpi_change_test)),
             ("leftovers of copies that no longer run", scenarios.leftovers_of_copies_that_no_longer_run),
+            ("a movie that quits", scenarios.movie_that_quits),
+            ("a movie that asks for full screen", scenarios.movie_full_screen),
+            ("a movie that keeps Escape", scenarios.movie_traps_escape),
+            ("a movie that asks to start programs", scenarios.movie_exec_starts_nothing),
+            ("a movie unscaled without its menu", scenarios.movie_unscaled_without_menu),
         ]
         for name, step in steps:
             step_started = time.monotonic()
@@ -1085,7 +1211,8 @@ def main():
 
     pack_tool = os.path.join(arguments.host_build, "vorlenta-pack")
     sample = os.path.join(arguments.host_build, "sample.swf")
-    for needed in (pack_tool, sample):
+    movie_maker = os.path.join(arguments.host_build, "tests", "linux", "vorlenta_e2e_movie")
+    for needed in (pack_tool, sample, movie_maker):
         if not os.path.exists(needed):
             print(f"{needed} is missing: build the preset linux first", file=sys.stderr)
             return 1
@@ -1097,7 +1224,7 @@ def main():
             return SKIP_STATUS
         print(f"FAILED: {cannot_run}", file=sys.stderr)
         return 1
-    return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample))
+    return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample, movie_maker))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "app/gtk/gtk_main_window.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "app/form_design.hpp"
@@ -98,6 +99,9 @@ GtkMainWindow::GtkMainWindow()
 }
 
 GtkMainWindow::~GtkMainWindow() {
+    if (closeRequest_ != 0) {
+        g_source_remove(closeRequest_);
+    }
     gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                           nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -109,7 +113,7 @@ void GtkMainWindow::Show() {
     gtk_widget_show(window_);
 }
 
-void GtkMainWindow::Close() {
+void GtkMainWindow::CloseNow() {
     if (closed_) {
         return;
     }
@@ -121,6 +125,46 @@ void GtkMainWindow::Close() {
     if (events_.destroyed) events_.destroyed();
     gtk_widget_hide(window_);
     Terminate(exit_.Status());
+}
+
+void GtkMainWindow::MovieCommand(const std::string& command, const std::string& args) {
+    if (!closed_ && events_.movieCommand) {
+        events_.movieCommand(command, args);
+    }
+}
+
+// From the loop, as the window manager's close does: not from inside the engine's own call.
+void GtkMainWindow::Close() {
+    if (closed_ || closeRequest_ != 0) {
+        return;
+    }
+    closeRequest_ = g_idle_add(
+        [](gpointer self) {
+            auto* window = static_cast<GtkMainWindow*>(self);
+            window->closeRequest_ = 0;
+            window->CloseNow();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+// One line, whatever the movie wrote: its control characters are shown as escapes.
+void GtkMainWindow::ReportRefusedExec(const std::string& utf8Program) {
+    std::string shown;
+    for (const char c : utf8Program) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    std::fprintf(stderr,
+                 "vorlenta-player: the movie asked to start \"%s\" (FSCommand exec); the player "
+                 "never starts a program\n",
+                 shown.c_str());
 }
 
 void GtkMainWindow::RunLoop() {
@@ -357,7 +401,7 @@ void GtkMainWindow::OnGdkEvent(GdkEvent* event, gpointer self) {
 }
 
 gboolean GtkMainWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkMainWindow*>(self)->Close();
+    static_cast<GtkMainWindow*>(self)->CloseNow();
     return TRUE;
 }
 

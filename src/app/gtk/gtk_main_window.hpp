@@ -35,6 +35,10 @@ public:
     void WhenFirstDrawn(std::function<void()> action);
     // The playback view goes over the backdrop.
     void ShowMovieView(GtkWidget* view);
+    // Ends the program as closing the window does: FormDestroy runs once, the loop ends.
+    void CloseNow();
+    // The movie's FSCommand, for the controller while the window is open.
+    void MovieCommand(const std::string& command, const std::string& args);
     void RunLoop();
     int ExitStatus() const { return exit_.Status(); }
 
@@ -68,6 +72,7 @@ public:
     void Terminate(int exitStatus) override;
     void ShowError(const std::string& utf8Message) override;
     void Close() override;
+    void ReportRefusedExec(const std::string& utf8Program) override;
 
 private:
     static void OnGdkEvent(GdkEvent* event, gpointer self);
@@ -118,6 +123,8 @@ private:
     // The message box on screen, if any: closing the window must not wait for its OK.
     GtkWidget* openDialog_ = nullptr;
     bool closed_ = false;
+    // The idle source that closes the window as asked, while it waits.
+    guint closeRequest_ = 0;
     ExitRequest exit_;
 };
 

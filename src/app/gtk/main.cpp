@@ -27,7 +27,7 @@ namespace {
 constexpr int ToolkitFailureStatus = 1;
 
 gboolean CloseOnSignal(gpointer window) {
-    static_cast<vorlenta::GtkMainWindow*>(window)->Close();
+    static_cast<vorlenta::GtkMainWindow*>(window)->CloseNow();
     return G_SOURCE_CONTINUE;
 }
 
@@ -49,6 +49,9 @@ int Run() {
     vorlenta::TMainForm form(window, flash, platform);
     window.SetEvents(form.Events());
     shownForm = &form;
+    flash.OnMovieCommand([&window](const std::string& command, const std::string& args) {
+        window.MovieCommand(command, args);
+    });
 
     // A Linux user ends a program with these and expects it to clean up as closing does.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {

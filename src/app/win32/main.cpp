@@ -75,6 +75,8 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     TMainForm mainForm(window, ShockwaveFlash1, platform);
     form = &mainForm;
     FormEvents events = mainForm.Events();
+    if (activeX) activeX->OnMovieCommand(events.movieCommand);
+    if (webView) webView->OnMovieCommand(events.movieCommand);
     events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX, &webView] {
         // The engine and its processes go before the folder they keep their data in.
         if (webView) webView->Close();

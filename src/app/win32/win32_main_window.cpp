@@ -239,8 +239,8 @@ void Win32MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     Layout();
 }
 
-// Asked for, not done here: the request can come from inside a web engine's callback, which must
-// return before the window, and the engine in it, go.
+// WM_CLOSE, which the user's Close sends too, posted: the request can come from inside an engine's
+// callback, which must return before the window, and the engine in it, go.
 void Win32MainWindow::Close() {
     PostMessageW(window_, WM_CLOSE, 0, 0);
 }

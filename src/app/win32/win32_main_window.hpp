@@ -83,6 +83,8 @@ public:
     void Terminate(int exitStatus) override;
     void ShowError(const std::string& utf8Message) override;
     void Close() override;
+    // A Windows program has no console to say it on.
+    void ReportRefusedExec(const std::string&) override {}
 
 private:
     // The bounds last told, in both units: the controller gives saved bounds back on leaving full

@@ -3,6 +3,8 @@
 #include <ocidl.h>
 #include <oleauto.h>
 
+#include <utility>
+
 #include "flash/activex/hresult_error.hpp"
 
 namespace vorlenta {
@@ -73,6 +75,7 @@ ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds)
         SIZEL extent = DesignExtentHimetric;
         ThrowIfFailed(object_->SetExtent(DVASPECT_CONTENT, &extent), "being given its extent");
         ApplyInitialState();
+        ConnectEvents();
 
         RECT area = bounds;
         ThrowIfFailed(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, parent, &area),
@@ -89,7 +92,17 @@ ActiveXControl::~ActiveXControl() {
     Close();
 }
 
+// The control must not call into a sink that is going, nor raise an event while it closes.
 void ActiveXControl::Close() noexcept {
+    if (eventsCookie_ != 0) {
+        eventPoint_->Unadvise(eventsCookie_);
+        eventsCookie_ = 0;
+    }
+    eventPoint_.Reset();
+    if (events_) {
+        events_->Forget();
+        events_.Reset();
+    }
     if (inPlace_) inPlace_->InPlaceDeactivate();
     if (object_) {
         object_->Close(OLECLOSE_NOSAVE);
@@ -110,6 +123,25 @@ void ActiveXControl::SetBounds(const RECT& bounds) {
     if (inPlace_) {
         ThrowIfFailed(inPlace_->SetObjectRects(&bounds, &bounds), "being moved");
     }
+}
+
+// A control without the event interface plays all the same; its movies' FSCommands go unheard.
+void ActiveXControl::ConnectEvents() {
+    Microsoft::WRL::ComPtr<IConnectionPointContainer> container;
+    if (FAILED(object_.As(&container))) return;
+    Microsoft::WRL::ComPtr<IConnectionPoint> point;
+    if (FAILED(container->FindConnectionPoint(ShockwaveFlashEventsId, &point))) return;
+    Microsoft::WRL::ComPtr<FsCommandSink> sink;
+    sink.Attach(new FsCommandSink());
+    DWORD cookie = 0;
+    if (FAILED(point->Advise(sink.Get(), &cookie))) return;
+    events_ = std::move(sink);
+    eventPoint_ = std::move(point);
+    eventsCookie_ = cookie;
+}
+
+void ActiveXControl::OnMovieCommand(MovieCommandHandler handler) {
+    if (events_) events_->Listen(std::move(handler));
 }
 
 // Settings the control does not have are passed over: any control that plays the movie will do.
@@ -192,6 +224,15 @@ bool ActiveXControl::IsVisible() const {
 
 void ActiveXControl::Focus() {
     SetFocus(window_);
+}
+
+// Like the initial settings, by name, and passed over by a control that does not have them.
+void ActiveXControl::SetScaleMode(ScaleMode mode) {
+    PutStringSetting(L"Scale", mode == ScaleMode::NoScale ? L"NoScale" : L"ShowAll");
+}
+
+void ActiveXControl::SetMenu(bool full) {
+    PutBooleanSetting(L"Menu", full);
 }
 
 }  // namespace vorlenta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ocidl.h>
 #include <ole2.h>
 #include <windows.h>
 #include <wrl/client.h>
@@ -8,7 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "flash/activex/fs_command_sink.hpp"
 #include "flash/activex/ole_site.hpp"
+#include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
 
 namespace vorlenta {
@@ -20,7 +23,8 @@ public:
 };
 
 // ShockwaveFlash1: the Shockwave Flash ActiveX control, running in place as a child window of
-// the main window and driven through IDispatch by name.
+// the main window and driven through IDispatch by name. Its FSCommand events reach the handler
+// given to OnMovieCommand.
 class ActiveXControl final : public PlaybackControl {
 public:
     // Creates the control, applies its initial state and activates it over `bounds` (client
@@ -32,17 +36,22 @@ public:
     ActiveXControl& operator=(const ActiveXControl&) = delete;
 
     void SetBounds(const RECT& bounds);
-    // Deactivates the control and lets it go; the parent window must still exist.
+    // Disconnects from the control's events, deactivates the control and lets it go; the parent
+    // window must still exist.
     void Close() noexcept;
+    void OnMovieCommand(MovieCommandHandler handler);
 
     void SetMovie(const std::filesystem::path& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
     void Focus() override;
+    void SetScaleMode(ScaleMode mode) override;
+    void SetMenu(bool full) override;
 
 private:
     void ApplyInitialState();
+    void ConnectEvents();
     std::optional<DISPID> FindDispatchId(const wchar_t* name) const;
     void PutProperty(DISPID id, const wchar_t* name, VARIANT& value);
     void PutString(DISPID id, const wchar_t* name, const std::wstring& value);
@@ -53,6 +62,10 @@ private:
     Microsoft::WRL::ComPtr<IOleObject> object_;
     Microsoft::WRL::ComPtr<IOleInPlaceObject> inPlace_;
     Microsoft::WRL::ComPtr<IDispatch> dispatch_;
+    // Our sink, connected to the control's event interface while eventsCookie_ is set.
+    Microsoft::WRL::ComPtr<FsCommandSink> events_;
+    Microsoft::WRL::ComPtr<IConnectionPoint> eventPoint_;
+    DWORD eventsCookie_ = 0;
     HWND window_ = nullptr;
 };
 

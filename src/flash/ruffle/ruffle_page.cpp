@@ -1,6 +1,7 @@
 #include "flash/ruffle/ruffle_page.hpp"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "flash/playback_control.hpp"
@@ -26,6 +27,35 @@ std::string JavaScriptString(std::string_view text) {
     }
     quoted += '"';
     return quoted;
+}
+
+constexpr std::string_view MovieCommandMessage = "fscommand ";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The bytes that encodeURIComponent encoded; nothing for a broken escape or a bare space, which
+// it never leaves.
+std::optional<std::string> PercentDecoded(std::string_view text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') return std::nullopt;
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        if (text.size() - i < 3) return std::nullopt;
+        const int high = HexDigit(text[i + 1]);
+        const int low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
 }
 
 }  // namespace
@@ -63,7 +93,19 @@ void RufflePage::Focus() {
     Run("vorlenta.focus()");
 }
 
+void RufflePage::SetScaleMode(ScaleMode mode) {
+    Run(mode == ScaleMode::NoScale ? "vorlenta.scale(\"noScale\")" : "vorlenta.scale(\"showAll\")");
+}
+
+void RufflePage::SetMenu(bool full) {
+    Run(full ? "vorlenta.menu(true)" : "vorlenta.menu(false)");
+}
+
 void RufflePage::Receive(std::string_view message) {
+    if (message.starts_with(MovieCommandMessage)) {
+        ReceiveMovieCommand(message.substr(MovieCommandMessage.size()));
+        return;
+    }
     for (const auto& [text, shortcut] : Shortcuts) {
         if (message == text) {
             if (onShortcut_) {
@@ -78,6 +120,18 @@ void RufflePage::Receive(std::string_view message) {
     ready_ = true;
     for (const std::string& script : std::exchange(waiting_, {})) {
         runScript_(script);
+    }
+}
+
+void RufflePage::ReceiveMovieCommand(std::string_view encoded) {
+    const std::size_t space = encoded.find(' ');
+    if (space == std::string_view::npos || !onMovieCommand_) {
+        return;
+    }
+    const std::optional<std::string> command = PercentDecoded(encoded.substr(0, space));
+    const std::optional<std::string> args = PercentDecoded(encoded.substr(space + 1));
+    if (command && args) {
+        onMovieCommand_(*command, *args);
     }
 }
 

@@ -4,7 +4,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "flash/movie_command_handler.hpp"
+#include "flash/playback_control.hpp"
 
 namespace vorlenta {
 
@@ -29,8 +33,15 @@ public:
     void SetVisible(bool visible);
     bool IsVisible() const { return visible_; }
     void Focus();
+    void SetScaleMode(ScaleMode mode);
+    void SetMenu(bool full);
 
-    // A message the page posted: "ready" once it can take scripts, or a shortcut, whenever.
+    // The movie's FSCommands, as the page reports them.
+    void OnMovieCommand(MovieCommandHandler handler) { onMovieCommand_ = std::move(handler); }
+
+    // A message the page posted: "ready" once it can take scripts; a shortcut, whenever;
+    // "fscommand COMMAND ARGS", each part percent-encoded UTF-8, for an FSCommand of the movie.
+    // The page runs the movie, so what it posts is only ever taken as the movie's own asking.
     void Receive(std::string_view message);
     bool IsReady() const { return ready_; }
 
@@ -39,6 +50,7 @@ public:
 
 private:
     void Run(std::string script);
+    void ReceiveMovieCommand(std::string_view encoded);
 
     RunScript runScript_;
     ShortcutHeard onShortcut_;
@@ -47,6 +59,7 @@ private:
     bool visible_ = true;
     std::filesystem::path movie_;
     unsigned loadCount_ = 0;
+    MovieCommandHandler onMovieCommand_;
 };
 
 }  // namespace vorlenta

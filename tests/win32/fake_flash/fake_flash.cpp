@@ -1,6 +1,8 @@
 // A stand-in for the Shockwave Flash ActiveX control, registered under its class id in a
 // throw-away Wine prefix. It plays nothing: it records every call the player makes, and what
-// happens to its window, one line each, in the file named by FAKE_FLASH_LOG.
+// happens to its window, one line each, in the file named by FAKE_FLASH_LOG. Like the control, it
+// raises the FSCommand event for each fscommand of a movie's first frame, a moment after the
+// movie is set; it reads uncompressed (FWS) movies only.
 #include <ocidl.h>
 #include <ole2.h>
 #include <olectl.h>
@@ -8,6 +10,8 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,6 +19,13 @@ LONG objectsAlive = 0;
 HINSTANCE module = nullptr;
 constexpr wchar_t WindowClass[] = L"FakeFlashWindow";
 constexpr DISPID MovieId = 102;
+// DShockwaveFlashEvents and its FSCommand(command, args).
+constexpr IID EventsId = {
+    0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+constexpr DISPID FsCommandId = 150;
+// The first frame plays a moment after the movie is set, as the real control's does.
+constexpr UINT_PTR FirstFrameTimer = 1;
+constexpr UINT FirstFrameDelayMs = 300;
 
 std::string Utf8(const wchar_t* text, int length = -1) {
     if (text == nullptr) return {};
@@ -103,8 +114,105 @@ std::string Describe(const VARIANT& value) {
     }
 }
 
+std::wstring Wide(const std::string& utf8) {
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::vector<unsigned char> ReadFile(const wchar_t* path) {
+    std::vector<unsigned char> bytes;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    unsigned char buffer[65536];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+using Command = std::pair<std::string, std::string>;
+
+// A zero-terminated string of the actions at `at`, moving past it; false if it runs off the end.
+bool TakeString(const std::vector<unsigned char>& bytes, std::size_t& at, std::size_t end,
+                std::string& text) {
+    text.clear();
+    for (; at < end; ++at) {
+        if (bytes[at] == 0) {
+            ++at;
+            return true;
+        }
+        text += static_cast<char>(bytes[at]);
+    }
+    return false;
+}
+
+// The getURL("FSCommand:...", args) actions of one DoAction tag.
+void CommandsOfActions(const std::vector<unsigned char>& bytes, std::size_t at, std::size_t end,
+                       std::vector<Command>& commands) {
+    while (at < end && bytes[at] != 0) {
+        const unsigned char code = bytes[at++];
+        if (code < 0x80) continue;
+        if (end - at < 2) return;
+        const std::size_t length = bytes[at] | bytes[at + 1] << 8;
+        at += 2;
+        if (end - at < length) return;
+        std::size_t field = at;
+        std::string url;
+        std::string target;
+        if (code == 0x83 && TakeString(bytes, field, at + length, url) &&
+            TakeString(bytes, field, at + length, target) && url.size() >= 10 &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, url.data(), 10, "FSCommand:", 10) ==
+                CSTR_EQUAL) {
+            commands.emplace_back(url.substr(10), target);
+        }
+        at += length;
+    }
+}
+
+// The FSCommands of an FWS movie's first frame, in their order.
+std::vector<Command> FirstFrameCommands(const std::vector<unsigned char>& bytes) {
+    std::vector<Command> commands;
+    if (bytes.size() < 9 || bytes[0] != 'F' || bytes[1] != 'W' || bytes[2] != 'S') {
+        Log("movie not read for commands");
+        return commands;
+    }
+    const std::size_t rectBits = 5 + 4 * (bytes[8] >> 3);
+    std::size_t at = 8 + (rectBits + 7) / 8 + 4;
+    while (at + 2 <= bytes.size()) {
+        const unsigned header = bytes[at] | bytes[at + 1] << 8;
+        at += 2;
+        const unsigned code = header >> 6;
+        std::size_t length = header & 0x3F;
+        if (length == 0x3F) {
+            if (bytes.size() - at < 4) break;
+            length = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                     static_cast<std::size_t>(bytes[at + 3]) << 24;
+            at += 4;
+        }
+        if (code == 0 || code == 1 || bytes.size() - at < length) break;  // End, ShowFrame
+        if (code == 12) CommandsOfActions(bytes, at, at + length, commands);
+        at += length;
+    }
+    return commands;
+}
+
+void RaiseFirstFrameCommands(HWND window);
+
 LRESULT CALLBACK FakeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_TIMER:
+            if (wParam == FirstFrameTimer) {
+                KillTimer(window, FirstFrameTimer);
+                RaiseFirstFrameCommands(window);
+                return 0;
+            }
+            break;
         case WM_SHOWWINDOW:
             Log(wParam ? "window shown" : "window hidden");
             break;
@@ -136,10 +244,85 @@ LRESULT CALLBACK FakeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+class FakeFlash;
+
+// The control's one connection point, for its event interface. It lives and dies with the
+// control, whose references it counts.
+class EventPoint final : public IConnectionPoint {
+public:
+    explicit EventPoint(FakeFlash& control) : control_(control) {}
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    STDMETHODIMP GetConnectionInterface(IID* iid) override {
+        *iid = EventsId;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** container) override;
+    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override {
+        if (sink_ != nullptr) return CONNECT_E_ADVISELIMIT;
+        if (FAILED(sink->QueryInterface(EventsId, reinterpret_cast<void**>(&sink_)))) {
+            sink_ = nullptr;
+            Log("Advise refused: the sink is not for the events");
+            return CONNECT_E_CANNOTCONNECT;
+        }
+        *cookie = 1;
+        Log("Advise");
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD cookie) override {
+        if (cookie != 1 || sink_ == nullptr) return CONNECT_E_NOCONNECTION;
+        Log("Unadvise");
+        sink_->Release();
+        sink_ = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+    // FSCommand(command, args), its arguments last first as DISPPARAMS holds them.
+    void Raise(const Command& command) {
+        Log("raise FSCommand \"" + command.first + "\" \"" + command.second + "\"");
+        if (sink_ == nullptr) return;
+        IDispatch* sink = sink_;
+        sink->AddRef();
+        VARIANT arguments[2];
+        for (VARIANT& argument : arguments) {
+            VariantInit(&argument);
+            argument.vt = VT_BSTR;
+        }
+        const std::wstring args = Wide(command.second);
+        const std::wstring name = Wide(command.first);
+        arguments[0].bstrVal = SysAllocStringLen(args.data(), static_cast<UINT>(args.size()));
+        arguments[1].bstrVal = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
+        DISPPARAMS parameters{arguments, nullptr, 2, 0};
+        const HRESULT result =
+            sink->Invoke(FsCommandId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                         nullptr, nullptr, nullptr);
+        if (FAILED(result)) Log("FSCommand failed");
+        for (VARIANT& argument : arguments) VariantClear(&argument);
+        sink->Release();
+    }
+
+    void Drop() {
+        if (sink_ != nullptr) {
+            Log("still advised when released");
+            sink_->Release();
+            sink_ = nullptr;
+        }
+    }
+
+private:
+    FakeFlash& control_;
+    IDispatch* sink_ = nullptr;
+};
+
 class FakeFlash final : public IOleObject,
                         public IOleInPlaceObject,
                         public IDispatch,
-                        public IPersistStreamInit {
+                        public IPersistStreamInit,
+                        public IConnectionPointContainer {
 public:
     FakeFlash() {
         InterlockedIncrement(&objectsAlive);
@@ -156,6 +339,8 @@ public:
             *object = static_cast<IDispatch*>(this);
         } else if (iid == IID_IPersistStreamInit) {
             *object = static_cast<IPersistStreamInit*>(this);
+        } else if (iid == IID_IConnectionPointContainer) {
+            *object = static_cast<IConnectionPointContainer*>(this);
         } else {
             *object = nullptr;
             return E_NOINTERFACE;
@@ -280,6 +465,9 @@ public:
             parameters->cNamedArgs == 1 && parameters->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT) {
             Log("put " + Utf8(name) + (id == MovieId ? "#102" : "") + " = " +
                 Describe(parameters->rgvarg[0]));
+            if (id == MovieId && parameters->rgvarg[0].vt == VT_BSTR) {
+                PlayFirstFrame(parameters->rgvarg[0].bstrVal);
+            }
             return S_OK;
         }
         if ((flags & DISPATCH_METHOD) != 0 && id == 0x7F && parameters->cArgs == 0) {
@@ -305,8 +493,25 @@ public:
         return S_OK;
     }
 
+    // IConnectionPointContainer
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+        if (iid != EventsId) {
+            *point = nullptr;
+            return CONNECT_E_NOCONNECTION;
+        }
+        *point = &events_;
+        events_.AddRef();
+        return S_OK;
+    }
+
+    void RaiseCommands() {
+        for (const Command& command : std::exchange(pending_, {})) events_.Raise(command);
+    }
+
 private:
     ~FakeFlash() {
+        events_.Drop();
         DestroyOwnWindow();
         if (inPlaceSite_ != nullptr) inPlaceSite_->Release();
         if (site_ != nullptr) site_->Release();
@@ -356,7 +561,17 @@ private:
             CreateWindowExW(0, WindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                             position.left, position.top, position.right - position.left,
                             position.bottom - position.top, siteWindow, nullptr, module, nullptr);
-        return window_ != nullptr ? S_OK : E_FAIL;
+        if (window_ == nullptr) return E_FAIL;
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return S_OK;
+    }
+
+    // A new movie replaces what the last one had still to say.
+    void PlayFirstFrame(const wchar_t* movie) {
+        pending_ = FirstFrameCommands(ReadFile(movie));
+        if (!pending_.empty() && window_ != nullptr) {
+            SetTimer(window_, FirstFrameTimer, FirstFrameDelayMs, nullptr);
+        }
     }
 
     void DestroyOwnWindow() {
@@ -368,7 +583,41 @@ private:
     IOleClientSite* site_ = nullptr;
     IOleInPlaceSite* inPlaceSite_ = nullptr;
     HWND window_ = nullptr;
+    EventPoint events_{*this};
+    std::vector<Command> pending_;
 };
+
+STDMETHODIMP EventPoint::QueryInterface(REFIID iid, void** object) {
+    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
+        *object = static_cast<IConnectionPoint*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) EventPoint::AddRef() {
+    return control_.AddRef();
+}
+
+STDMETHODIMP_(ULONG) EventPoint::Release() {
+    return control_.Release();
+}
+
+STDMETHODIMP EventPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
+    *container = &control_;
+    control_.AddRef();
+    return S_OK;
+}
+
+void RaiseFirstFrameCommands(HWND window) {
+    auto* control = reinterpret_cast<FakeFlash*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (control == nullptr) return;
+    control->AddRef();
+    control->RaiseCommands();
+    control->Release();
+}
 
 class Factory final : public IClassFactory {
 public:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
 
 namespace vorlenta {
@@ -15,6 +16,7 @@ public:
     using EngineFailure = std::function<void(const std::string& utf8Message)>;
 
     virtual GtkWidget* Widget() const = 0;
+    virtual void OnMovieCommand(MovieCommandHandler handler) = 0;
 };
 
 // The module's one entry point (vorlenta_start_ruffle_engine): starts the engine.

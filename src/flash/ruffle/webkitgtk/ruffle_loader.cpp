@@ -68,6 +68,13 @@ void RuffleLoader::Start() {
         CannotLoad(std::string(EntryPoint) + " is missing");
     }
     engine_.reset(start(std::move(onEngineFailure_)));
+    engine_->OnMovieCommand(std::move(onMovieCommand_));
+    if (scaleMode_) {
+        engine_->SetScaleMode(*scaleMode_);
+    }
+    if (menu_) {
+        engine_->SetMenu(*menu_);
+    }
     if (movie_) {
         engine_->SetMovie(*movie_);
     }
@@ -106,6 +113,30 @@ bool RuffleLoader::IsVisible() const {
 void RuffleLoader::Focus() {
     if (engine_) {
         engine_->Focus();
+    }
+}
+
+void RuffleLoader::SetScaleMode(ScaleMode mode) {
+    if (engine_) {
+        engine_->SetScaleMode(mode);
+    } else {
+        scaleMode_ = mode;
+    }
+}
+
+void RuffleLoader::SetMenu(bool full) {
+    if (engine_) {
+        engine_->SetMenu(full);
+    } else {
+        menu_ = full;
+    }
+}
+
+void RuffleLoader::OnMovieCommand(MovieCommandHandler handler) {
+    if (engine_) {
+        engine_->OnMovieCommand(std::move(handler));
+    } else {
+        onMovieCommand_ = std::move(handler);
     }
 }
 

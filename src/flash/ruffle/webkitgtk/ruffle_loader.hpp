@@ -25,12 +25,15 @@ public:
     void Start();
     // The engine's view, once started.
     GtkWidget* Widget() const;
+    void OnMovieCommand(MovieCommandHandler handler);
 
     void SetMovie(const std::filesystem::path& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
     void Focus() override;
+    void SetScaleMode(ScaleMode mode) override;
+    void SetMenu(bool full) override;
 
 private:
     RuffleEngine::EngineFailure onEngineFailure_;
@@ -38,6 +41,9 @@ private:
     std::unique_ptr<RuffleEngine> engine_;
     std::optional<std::filesystem::path> movie_;
     bool visible_ = true;
+    std::optional<ScaleMode> scaleMode_;
+    std::optional<bool> menu_;
+    MovieCommandHandler onMovieCommand_;
 };
 
 }  // namespace vorlenta

@@ -140,6 +140,18 @@ void WebKitGtkHost::Focus() {
     page_.Focus();
 }
 
+void WebKitGtkHost::SetScaleMode(ScaleMode mode) {
+    page_.SetScaleMode(mode);
+}
+
+void WebKitGtkHost::SetMenu(bool full) {
+    page_.SetMenu(full);
+}
+
+void WebKitGtkHost::OnMovieCommand(MovieCommandHandler handler) {
+    page_.OnMovieCommand(std::move(handler));
+}
+
 void WebKitGtkHost::RunOnPage(const std::string& script) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);

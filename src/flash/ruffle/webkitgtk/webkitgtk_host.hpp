@@ -23,12 +23,15 @@ public:
     WebKitGtkHost& operator=(const WebKitGtkHost&) = delete;
 
     GtkWidget* Widget() const override { return GTK_WIDGET(view_); }
+    void OnMovieCommand(MovieCommandHandler handler) override;
 
     void SetMovie(const std::filesystem::path& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
     void Focus() override;
+    void SetScaleMode(ScaleMode mode) override;
+    void SetMenu(bool full) override;
 
 private:
     static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);

@@ -390,4 +390,16 @@ void WebView2Host::Focus() {
     page_.Focus();
 }
 
+void WebView2Host::SetScaleMode(ScaleMode mode) {
+    page_.SetScaleMode(mode);
+}
+
+void WebView2Host::SetMenu(bool full) {
+    page_.SetMenu(full);
+}
+
+void WebView2Host::OnMovieCommand(MovieCommandHandler handler) {
+    page_.OnMovieCommand(std::move(handler));
+}
+
 }  // namespace vorlenta

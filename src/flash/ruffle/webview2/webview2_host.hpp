@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
 #include "flash/ruffle/page_bundle.hpp"
 #include "flash/ruffle/page_server.hpp"
@@ -42,12 +43,16 @@ public:
     // Closes the view and lets the engine go, then waits a bounded time for its processes to end,
     // so that its user-data folder can be deleted after. The parent window must still exist.
     void Close() noexcept;
+    // The movie's FSCommands, as the page reports them.
+    void OnMovieCommand(MovieCommandHandler handler);
 
     void SetMovie(const std::filesystem::path& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
     void Focus() override;
+    void SetScaleMode(ScaleMode mode) override;
+    void SetMenu(bool full) override;
 
 private:
     void OnEnvironment(HRESULT result, ICoreWebView2Environment* environment);

@@ -1,0 +1,92 @@
+#include "flash/activex/fs_command_sink.hpp"
+
+#include <oleauto.h>
+
+#include <optional>
+#include <string>
+
+namespace vorlenta {
+namespace {
+
+// The control's fixed dispatch id of FSCommand in its event interface.
+constexpr DISPID FsCommandDispatchId = 150;
+
+// An argument as text, whatever type the control passed it as (a BSTR, or one by reference).
+std::optional<std::string> Utf8Argument(const VARIANT& argument) {
+    VARIANT text;
+    VariantInit(&text);
+    if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&argument), 0, VT_BSTR))) {
+        return std::nullopt;
+    }
+    const int length = static_cast<int>(SysStringLen(text.bstrVal));
+    std::string utf8;
+    if (length > 0) {
+        const int size =
+            WideCharToMultiByte(CP_UTF8, 0, text.bstrVal, length, nullptr, 0, nullptr, nullptr);
+        utf8.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text.bstrVal, length, utf8.data(), size, nullptr, nullptr);
+    }
+    VariantClear(&text);
+    return utf8;
+}
+
+}  // namespace
+
+STDMETHODIMP FsCommandSink::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ShockwaveFlashEventsId) {
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) FsCommandSink::AddRef() {
+    return InterlockedIncrement(&references_);
+}
+
+STDMETHODIMP_(ULONG) FsCommandSink::Release() {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return left;
+}
+
+STDMETHODIMP FsCommandSink::GetTypeInfoCount(UINT* count) {
+    if (count == nullptr) return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+STDMETHODIMP FsCommandSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info != nullptr) *info = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP FsCommandSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
+
+// DISPPARAMS holds the arguments last first: args is rgvarg[0], command rgvarg[1]. Nothing may
+// escape to the control that called, so a failure ends here.
+STDMETHODIMP FsCommandSink::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT*, EXCEPINFO*, UINT*) {
+    if (id != FsCommandDispatchId || (flags & DISPATCH_METHOD) == 0 || parameters == nullptr ||
+        parameters->cArgs != 2 || parameters->rgvarg == nullptr || !handler_) {
+        return S_OK;
+    }
+    try {
+        const std::optional<std::string> command = Utf8Argument(parameters->rgvarg[1]);
+        const std::optional<std::string> args = Utf8Argument(parameters->rgvarg[0]);
+        if (command && args) {
+            // A copy: the handler may end the connection, and this sink's handler with it.
+            const MovieCommandHandler handler = handler_;
+            handler(*command, *args);
+        }
+    } catch (...) {
+    }
+    return S_OK;
+}
+
+}  // namespace vorlenta
