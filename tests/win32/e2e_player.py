@@ -14,6 +14,7 @@ itself skipped.
 import argparse
 import glob
 import os
+import pathlib
 import pwd
 import re
 import shutil
@@ -24,7 +25,10 @@ import tempfile
 import time
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
+from check_artwork import doubled, read_bmp  # noqa: E402
 from e2e_harness import (Failure, Screenshot, XServer, check, run_twice_at_most,  # noqa: E402
                          wait_for)
 from signing import SigningTools  # noqa: E402
@@ -327,8 +331,9 @@ def check_let_go(player):
 class Scenarios:
     scale = 1  # the window's pixels to one of the design's: 2 at 192 dpi
 
-    def __init__(self, session, stub, pack_tool, sample, work, movie_maker):
+    def __init__(self, session, stub, pack_tool, sample, work, movie_maker, artwork):
         self.session = session
+        self.artwork = artwork  # the build's folder of bitmaps
         self.stub = stub
         self.pack_tool = pack_tool
         self.movie_maker = movie_maker
@@ -770,6 +775,7 @@ class Scenarios:
                 check(shot.pixel(x, top + 399) == BLUE and shot.pixel(x, top + 400) != BLUE,
                       f"the control and the bar do not meet 70 pixels above the bottom at x {x}")
             self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
+            self.check_faces_drawn_twice_as_fine(window)
             self.press(window, "stop", player, lambda log, start: lines_after(
                 log, start, ["Stop", 'put Movie#102 = "temp.swf"', "window hidden"]))
             self.wait_content(window, WHITE, "the white backdrop after Stop")
@@ -784,13 +790,38 @@ class Scenarios:
             self.scale = 1
             self.session.set_dpi(None)
 
+    def check_faces_drawn_twice_as_fine(self, window):
+        """The buttons show their 2x pictures pixel for pixel, olive showing the bar, and not their
+        1x pictures enlarged."""
+        faces = {"play": "play_disabled", "fullsize": "fullsize_up", "stop": "stop_up"}
+        sharp = {b: read_bmp(pathlib.Path(self.artwork, f"{f}_2x.bmp")) for b, f in faces.items()}
+        enlarged = {b: doubled(read_bmp(pathlib.Path(self.artwork, f"{f}.bmp")))
+                    for b, f in faces.items()}
+        # No button may show its Hot face.
+        self.session.run("xdotool", "mousemove", "--sync", "0", "0")
+
+        def differences(shot, button, expected):
+            left, top, size = self.button_square(window, button)
+            return sum(1 for y in range(size) for x in range(size)
+                       if expected[y][x] != OLIVE
+                       and any(abs(a - b) > 3 for a, b in zip(shot.pixel(left + x, top + y),
+                                                              expected[y][x])))
+
+        def drawn_from_2x():
+            shot = self.session.screenshot()
+            return all(differences(shot, b, sharp[b]) == 0 for b in faces) and shot
+        shot = wait_for("the buttons drawn from the 2x pictures", drawn_from_2x)
+        for button in faces:
+            off = differences(shot, button, enlarged[button])
+            check(off >= 20, f"{button}: the enlarged 1x picture differs in only {off} pixels, so "
+                             "the screen cannot tell the two apart")
+
     def close_with_alt_f4(self, player, window):
         self.wait_settled(player, window)
         self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not os.path.exists(self.temporary_movie), "the temporary movie outlived the window")
         check_let_go(player)
-
 
     # FSCommands of a movie made for a projector -----------------------------------------------
 
@@ -911,8 +942,8 @@ class WebView2Scenarios(Scenarios):
     """The player where the Flash control is missing: the Ruffle page in the stand-in WebView2
     runtime, whose DLL and browser process are `runtime`."""
 
-    def __init__(self, session, stub, pack_tool, sample, work, movie_maker, runtime):
-        super().__init__(session, stub, pack_tool, sample, work, movie_maker)
+    def __init__(self, session, stub, pack_tool, sample, work, movie_maker, artwork, runtime):
+        super().__init__(session, stub, pack_tool, sample, work, movie_maker, artwork)
         self.runtime = runtime
 
     def install_runtime(self, per_user=False):
@@ -1131,9 +1162,11 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
     try:
         work = os.path.join(session.root, "files")
         os.mkdir(work)
-        scenarios = Scenarios(session, arguments.stub, pack_tool, sample, work, movie_maker)
-        webview2 = WebView2Scenarios(session, arguments.stub, pack_tool, sample, work, movie_maker, (
-            arguments.fake_webview2, arguments.fake_webview2_browser))
+        scenarios = Scenarios(session, arguments.stub, pack_tool, sample, work, movie_maker,
+                              arguments.artwork)
+        webview2 = WebView2Scenarios(session, arguments.stub, pack_tool, sample, work, movie_maker,
+                                     arguments.artwork, (arguments.fake_webview2,
+                                                         arguments.fake_webview2_browser))
         steps = [
             ("control not installed", scenarios.control_not_installed),
             ("no playback engine at all", webview2.no_playback_engine),
@@ -1207,6 +1240,7 @@ def main():
     parser.add_argument("--webview2-slots-test", required=True,
                         help="the program that checks the WebView2 declarations' slots")
     parser.add_argument("--host-build", required=True, help="the native build with vorlenta-pack")
+    parser.add_argument("--artwork", required=True, help="the build's folder of bitmaps")
     arguments = parser.parse_args()
 
     pack_tool = os.path.join(arguments.host_build, "vorlenta-pack")

@@ -2,13 +2,27 @@
 
 #include <stdexcept>
 
+#include "app/win32/resource_ids.h"
+
 namespace vorlenta {
+
+namespace {
 
 ScopedBitmap LoadBitmapResource(HINSTANCE instance, int id, const char* failure) {
     auto* bitmap = static_cast<HBITMAP>(
         LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (bitmap == nullptr) throw std::runtime_error(failure);
     return ScopedBitmap(bitmap);
+}
+
+}  // namespace
+
+ArtworkBitmap::ArtworkBitmap(HINSTANCE instance, int id, const char* failure)
+    : design_(LoadBitmapResource(instance, id, failure)),
+      doubled_(LoadBitmapResource(instance, IDB_DOUBLED(id), failure)) {}
+
+HBITMAP ArtworkBitmap::For(const DpiScale& scale) const {
+    return scale.Dpi() >= 2 * DpiScale::DesignDpi ? doubled_.Get() : design_.Get();
 }
 
 void StretchBitmap(HDC dc, HBITMAP bitmap, const RECT& area) {

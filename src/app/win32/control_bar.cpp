@@ -34,7 +34,7 @@ ButtonResources ResourcesOf(BarButton button) {
 
 ControlBar::ControlBar(HINSTANCE instance, HWND parent, HFONT font, DpiScale scale,
                        std::function<void(BarButton)> clicked)
-    : backdrop_(LoadBitmapResource(instance, IDB_BAR, "The control bar's picture is missing.")),
+    : backdrop_(instance, IDB_BAR, "The control bar's picture is missing."),
       scale_(scale),
       clicked_(std::move(clicked)) {
     RegisterWindowClassOnce(DoubleClickWindowClass(instance, ClassName),
@@ -135,7 +135,7 @@ LRESULT ControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // img1 stretched over the whole bar; offset so that a button can show the part behind it.
 void ControlBar::PaintBackdrop(HDC dc, int offsetX, int offsetY) const {
-    StretchBitmap(dc, backdrop_.Get(),
+    StretchBitmap(dc, backdrop_.For(scale_),
                   RECT{-offsetX, -offsetY, width_ - offsetX, PixelHeight() - offsetY});
 }
 
@@ -170,7 +170,7 @@ void ControlBar::DrawButton(const DRAWITEMSTRUCT& item) const {
     DRAWITEMSTRUCT offscreen = item;
     offscreen.hDC = buffer.Dc();
     offscreen.rcItem = RECT{0, 0, width, height};
-    button->Draw(offscreen);
+    button->Draw(offscreen, scale_);
     buffer.CopyTo(item.rcItem.left, item.rcItem.top);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/control_bar_layout.hpp"
 #include "app/main_window.hpp"
+#include "app/win32/bitmaps.hpp"
 #include "app/win32/dpi_scale.hpp"
 #include "app/win32/scoped_gdi.hpp"
 #include "app/win32/win32_bitmap_button.hpp"
@@ -49,7 +50,7 @@ private:
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     const Win32BitmapButton& Button(BarButton button) const;
 
-    ScopedBitmap backdrop_;  // img1
+    ArtworkBitmap backdrop_;  // img1
     DpiScale scale_;
     std::function<void(BarButton)> clicked_;
     // In the order of ControlBarLayout::Buttons; they go before the bar lets go of its window.

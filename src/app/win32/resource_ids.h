@@ -4,6 +4,10 @@
 #define IDI_VORLENTA 1
 #define IDR_THIRD_PARTY_NOTICES 2
 
+// Each bitmap is there twice: at the design's size, and under IDB_DOUBLED(id) at twice it, for a
+// screen of 200 % and more.
+#define IDB_DOUBLED(id) ((id) + 1000)
+
 #define IDB_BACKDROP 100
 #define IDB_BAR 101
 #define IDB_PLAY_UP 110

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "app/control_bar_layout.hpp"
-#include "app/win32/bitmaps.hpp"
 
 namespace vorlenta {
 namespace {
@@ -16,10 +15,10 @@ constexpr char MissingPicture[] = "A button picture is missing from the program.
 
 Win32BitmapButton::Win32BitmapButton(HINSTANCE instance, HWND parent, int id,
                                      const ButtonBitmaps& bitmaps)
-    : up_(LoadBitmapResource(instance, bitmaps.up, MissingPicture)),
-      down_(LoadBitmapResource(instance, bitmaps.down, MissingPicture)),
-      hot_(LoadBitmapResource(instance, bitmaps.hot, MissingPicture)),
-      disabled_(LoadBitmapResource(instance, bitmaps.disabled, MissingPicture)) {
+    : up_(instance, bitmaps.up, MissingPicture),
+      down_(instance, bitmaps.down, MissingPicture),
+      hot_(instance, bitmaps.hot, MissingPicture),
+      disabled_(instance, bitmaps.disabled, MissingPicture) {
     window_ =
         CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
                         ControlBarLayout::ButtonSize, ControlBarLayout::ButtonSize, parent,
@@ -70,15 +69,15 @@ bool Win32BitmapButton::PointerIsOver() const {
     return GetCursorPos(&pointer) && WindowFromPoint(pointer) == window_;
 }
 
-HBITMAP Win32BitmapButton::Current(UINT itemState) const {
-    if ((itemState & ODS_DISABLED) != 0) return disabled_.Get();
-    if ((itemState & ODS_SELECTED) != 0) return down_.Get();
-    if (PointerIsOver()) return hot_.Get();
-    return up_.Get();
+const ArtworkBitmap& Win32BitmapButton::Current(UINT itemState) const {
+    if ((itemState & ODS_DISABLED) != 0) return disabled_;
+    if ((itemState & ODS_SELECTED) != 0) return down_;
+    if (PointerIsOver()) return hot_;
+    return up_;
 }
 
-void Win32BitmapButton::Draw(const DRAWITEMSTRUCT& item) const {
-    const BitmapSource face(item.hDC, Current(item.itemState));
+void Win32BitmapButton::Draw(const DRAWITEMSTRUCT& item, const DpiScale& scale) const {
+    const BitmapSource face(item.hDC, Current(item.itemState).For(scale));
     GdiTransparentBlt(item.hDC, item.rcItem.left, item.rcItem.top,
                       item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top,
                       face.Dc(), 0, 0, face.Width(), face.Height(), TransparentColour);

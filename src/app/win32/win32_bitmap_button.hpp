@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "app/win32/scoped_gdi.hpp"
+#include "app/win32/bitmaps.hpp"
+#include "app/win32/dpi_scale.hpp"
 
 namespace vorlenta {
 
@@ -26,20 +27,21 @@ public:
     Win32BitmapButton& operator=(const Win32BitmapButton&) = delete;
 
     HWND Handle() const { return window_; }
-    void Draw(const DRAWITEMSTRUCT& item) const;
+    // Drawn from the pictures made for `scale`.
+    void Draw(const DRAWITEMSTRUCT& item, const DpiScale& scale) const;
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool PointerIsOver() const;
-    HBITMAP Current(UINT itemState) const;
+    const ArtworkBitmap& Current(UINT itemState) const;
 
     HWND window_ = nullptr;
     WNDPROC buttonProc_ = nullptr;
     bool tracking_ = false;  // a leave notice is due
-    ScopedBitmap up_;
-    ScopedBitmap down_;
-    ScopedBitmap hot_;
-    ScopedBitmap disabled_;
+    ArtworkBitmap up_;
+    ArtworkBitmap down_;
+    ArtworkBitmap hot_;
+    ArtworkBitmap disabled_;
 };
 
 }  // namespace vorlenta

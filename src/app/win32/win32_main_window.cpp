@@ -43,7 +43,7 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, std::wstring applicationTit
       applicationTitle_(std::move(applicationTitle)),
       scale_(SystemDpi()),
       font_(FormFont(scale_)),
-      backdrop_(LoadBitmapResource(instance, IDB_BACKDROP, "The window's backdrop is missing.")) {
+      backdrop_(instance, IDB_BACKDROP, "The window's backdrop is missing.") {
     RegisterFormClass(instance);
     const SIZE outer = OuterSizeForDpi(SizeableStyle, 0, scale_.ToPixels(FormDesign::ClientWidth),
                                        scale_.ToPixels(FormDesign::ClientHeight), scale_.Dpi());
@@ -299,10 +299,10 @@ void Win32MainWindow::Paint() {
     const RECT content = ContentArea();
     if (doubleBuffered_ && content.right > 0 && content.bottom > 0) {
         const OffscreenBuffer buffer(paint.Dc(), content.right, content.bottom);
-        StretchBitmap(buffer.Dc(), backdrop_.Get(), content);
+        StretchBitmap(buffer.Dc(), backdrop_.For(scale_), content);
         buffer.CopyTo(0, 0);
     } else {
-        StretchBitmap(paint.Dc(), backdrop_.Get(), content);
+        StretchBitmap(paint.Dc(), backdrop_.For(scale_), content);
     }
 }
 

@@ -110,7 +110,7 @@ private:
     DpiScale scale_;
     mutable std::optional<ToldBounds> told_;
     ScopedFont font_;
-    ScopedBitmap backdrop_;  // Image1
+    ArtworkBitmap backdrop_;  // Image1
     std::unique_ptr<ControlBar> bar_;
     Win32WindowEvents events_;
     bool doubleBuffered_ = false;
