@@ -101,9 +101,11 @@ const closeTo = (colour, expected) => colour.every((value, i) => Math.abs(value 
 async function run() {
     const work = options.work;
     const movies = {};
-    for (const [name, script] of [["plain", null], ["scripted", "javascript:document.body.style.visibility='hidden'"]]) {
+    // The scripted movie also sends an FSCommand, which the page hands to its host.
+    for (const [name, extra] of [["plain", []], ["scripted", [
+        "javascript:document.body.style.visibility='hidden'", "--fscommand", "1", "quit", ""]]]) {
         movies[name] = join(work, `${name}.swf`);
-        execFileSync(options["movie-maker"], [movies[name], "8000", "6000", ...(script ? [script] : [])]);
+        execFileSync(options["movie-maker"], [movies[name], "8000", "6000", ...extra]);
     }
     let movie = movies.plain;
 
@@ -183,6 +185,8 @@ async function run() {
         movie = movies.scripted;
         await command(() => vorlenta.load("movie.swf?load=2"));
         await shows(CARD, "the first frames after a new load");
+        await waitFor("the movie's FSCommand handed to the host", async () =>
+            (await posted()).includes("fscommand quit "));
         await command(() => vorlenta.stop());
         const centre = async () => {
             const shot = await screenshot();
@@ -218,7 +222,7 @@ async function run() {
             const messages = await posted();
             return ["keydown Escape", "keyup Escape", "dblclick"].every((m) => messages.includes(m));
         });
-        const shortcuts = (await posted()).filter((m) => m !== "ready");
+        const shortcuts = (await posted()).filter((m) => m !== "ready" && !m.startsWith("fscommand "));
         check(JSON.stringify(shortcuts) === JSON.stringify(["keydown Escape", "keyup Escape", "dblclick"]),
             `the page forwarded ${JSON.stringify(shortcuts)}`);
 
@@ -229,7 +233,12 @@ async function run() {
         check(engines.length === 1 && engines[0].headers["Content-Type"] === "application/wasm",
             `Ruffle's engine was fetched as ${JSON.stringify(engines)}`);
         check(requests.every((r) => r.headers["Cache-Control"] === "no-store"), "a response may be cached");
-        const mime = problems.filter((p) => /mime|wasm|content security|refused/i.test(p));
+        // The movie's javascript: request is tried by Ruffle, which has script access for the
+        // FSCommands, and refused by the page's policy: the one complaint expected.
+        const refusedScript = /Running the JavaScript URL violates the following Content Security Policy/;
+        check(problems.some((p) => refusedScript.test(p)),
+            "the page's policy did not refuse the movie's javascript: request");
+        const mime = problems.filter((p) => /mime|wasm|content security|refused/i.test(p) && !refusedScript.test(p));
         check(mime.length === 0, `the page complained: ${mime.join(" | ")}`);
         console.log(`fetched: ${[...new Set(requests.map((r) => r.url.replace(ORIGIN, "")))].join(" ")}`);
     } finally {
