@@ -1,7 +1,6 @@
 #include "app/main_form.hpp"
 
 #include <string>
-#include <system_error>
 
 #include "app/event_dispatch.hpp"
 #include "app/exit_status.hpp"
@@ -9,6 +8,7 @@
 #include "app/oversize_clamp.hpp"
 #include "movie/embedded_movie.hpp"
 #include "movie/file_error.hpp"
+#include "movie/file_presence.hpp"
 #include "movie/private_folder.hpp"
 #include "movie/stage_probe.hpp"
 #include "movie/window_fit.hpp"
@@ -74,9 +74,9 @@ void TMainForm::FormCreate() {
     FFullScreen = false;
     window_.InstallMessageHook();
 
-    const std::filesystem::path temporaryFolder = platform_.TemporaryFolder();
-    const std::filesystem::path programPath = platform_.ProgramPath();
-    const std::filesystem::path baseName = MovieBaseName(programPath);
+    const NativePath temporaryFolder = platform_.TemporaryFolder();
+    const NativePath programPath = platform_.ProgramPath();
+    const NativePath baseName = MovieBaseName(programPath);
     ClearLeftoverFolders(temporaryFolder);
     FMovieFolder.emplace(temporaryFolder);
     FMoviePath = TemporaryMoviePath(FMovieFolder->Path(), baseName);
@@ -125,9 +125,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::btnPlayClick() {
-    std::error_code ignored;
-    if (!std::filesystem::exists(FMoviePath, ignored) &&
-        !ExtractEmbeddedMovie(platform_.ProgramPath(), FMoviePath)) {
+    if (!FileExists(FMoviePath) && !ExtractEmbeddedMovie(platform_.ProgramPath(), FMoviePath)) {
         return;
     }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "app/platform.hpp"
 #include "app/queued_message.hpp"
 #include "flash/playback_control.hpp"
+#include "movie/native_path.hpp"
 #include "movie/private_folder.hpp"
 
 namespace vorlenta {
@@ -47,7 +47,7 @@ public:
     // allowscale, showmenu and trapallkeys act; exec is refused; any other is ignored.
     void MovieCommand(const std::string& command, const std::string& args);
 
-    const std::filesystem::path& MoviePath() const { return FMoviePath; }
+    const NativePath& MoviePath() const { return FMoviePath; }
     bool IsFullScreen() const { return FFullScreen; }
 
 private:
@@ -68,7 +68,7 @@ private:
     // The movie takes the Escape key for itself (trapallkeys): only a double-click leaves full
     // screen.
     bool FTrapAllKeys = false;
-    std::filesystem::path FMoviePath;
+    NativePath FMoviePath;
     // This running copy's own folder, which holds FMoviePath, from start-up to FormDestroy.
     std::optional<PrivateFolder> FMovieFolder;
     bool FTerminating = false;  // FormCreate found no movie and asked the application to end

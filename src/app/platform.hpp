@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -8,8 +8,8 @@ namespace vorlenta {
 class Platform {
 public:
     virtual ~Platform() = default;
-    virtual std::filesystem::path ProgramPath() const = 0;
-    virtual std::filesystem::path TemporaryFolder() const = 0;
+    virtual NativePath ProgramPath() const = 0;
+    virtual NativePath TemporaryFolder() const = 0;
 };
 
 }  // namespace vorlenta

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <filesystem>
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
 // A relative name that is not expected to exist: setting it leaves the control with no movie.
-inline const std::filesystem::path EmptyMovie{"temp.swf"};
+inline const NativePath EmptyMovie = AsciiPath("temp.swf");
 
 // How the movie fills the control's area.
 enum class ScaleMode {
@@ -20,7 +20,7 @@ public:
 
     // A path to an SWF file loads that movie and starts it from its first frame; EmptyMovie
     // leaves the control empty.
-    virtual void SetMovie(const std::filesystem::path& movie) = 0;
+    virtual void SetMovie(const NativePath& movie) = 0;
     virtual void Stop() = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual bool IsVisible() const = 0;

@@ -13,7 +13,7 @@ class UnavailableControl final : public PlaybackControl {
 public:
     explicit UnavailableControl(std::string reason) : reason_(std::move(reason)) {}
 
-    void SetMovie(const std::filesystem::path&) override { throw std::runtime_error(reason_); }
+    void SetMovie(const NativePath&) override { throw std::runtime_error(reason_); }
     void Stop() override { throw std::runtime_error(reason_); }
     void SetVisible(bool visible) override { visible_ = visible; }
     bool IsVisible() const override { return visible_; }

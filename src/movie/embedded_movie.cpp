@@ -1,5 +1,7 @@
 #include "movie/embedded_movie.hpp"
 
+#include <type_traits>
+
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
@@ -16,10 +18,20 @@ std::basic_string<CharT> LastFileName(std::basic_string_view<CharT> path,
         separator == std::basic_string_view<CharT>::npos ? path : path.substr(separator + 1));
 }
 
+// A path's native string is wide on Windows and narrow on POSIX: each system takes its own rule
+// by that, and no path is converted.
+template <typename NativeString>
+NativeString PlatformMovieBaseName(const NativeString& programPath) {
+    if constexpr (std::is_same_v<typename NativeString::value_type, wchar_t>) {
+        return WindowsMovieBaseName(programPath);
+    } else {
+        return PosixMovieBaseName(programPath);
+    }
+}
+
 }  // namespace
 
-bool ExtractEmbeddedMovie(const std::filesystem::path& sourcePath,
-                          const std::filesystem::path& targetPath) {
+bool ExtractEmbeddedMovie(const NativePath& sourcePath, const NativePath& targetPath) {
     InputFile source(sourcePath);
     // Even the trailing marker cannot be read from so short a file.
     if (source.Size() < MovieMarker.size()) {
@@ -44,20 +56,15 @@ std::string PosixMovieBaseName(std::string_view programPath) {
     return LastFileName(programPath, std::string_view("/"));
 }
 
-std::filesystem::path MovieBaseName(const std::filesystem::path& programPath) {
-    if constexpr (std::filesystem::path::preferred_separator == '\\') {
-        return WindowsMovieBaseName(programPath.wstring());
-    } else {
-        return PosixMovieBaseName(programPath.string());
-    }
+NativePath MovieBaseName(const NativePath& programPath) {
+    return PlatformMovieBaseName(programPath);
 }
 
-std::filesystem::path TemporaryMoviePath(const std::filesystem::path& temporaryFolder,
-                                         const std::filesystem::path& baseName) {
-    std::filesystem::path name = "Nabrix_";
+NativePath TemporaryMoviePath(const NativePath& temporaryFolder, const NativePath& baseName) {
+    NativePath name = AsciiPath("Nabrix_");
     name += baseName;
-    name += ".swf";
-    return temporaryFolder / name;
+    name += AsciiPath(".swf");
+    return JoinPath(temporaryFolder, name);
 }
 
 }  // namespace vorlenta

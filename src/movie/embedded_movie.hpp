@@ -1,8 +1,9 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -10,8 +11,7 @@ namespace vorlenta {
 // atomically. Returns false, writing nothing, when the file carries no movie. Throws
 // std::runtime_error naming the file when it cannot be read, is damaged, or the target cannot be
 // written.
-bool ExtractEmbeddedMovie(const std::filesystem::path& sourcePath,
-                          const std::filesystem::path& targetPath);
+bool ExtractEmbeddedMovie(const NativePath& sourcePath, const NativePath& targetPath);
 
 // The file name after the last '\' or ':', less its last four characters, whatever they are.
 std::wstring WindowsMovieBaseName(std::wstring_view programPath);
@@ -20,10 +20,9 @@ std::wstring WindowsMovieBaseName(std::wstring_view programPath);
 std::string PosixMovieBaseName(std::string_view programPath);
 
 // The rule of the platform this is built for.
-std::filesystem::path MovieBaseName(const std::filesystem::path& programPath);
+NativePath MovieBaseName(const NativePath& programPath);
 
 // temporaryFolder + "Nabrix_" + baseName + ".swf"
-std::filesystem::path TemporaryMoviePath(const std::filesystem::path& temporaryFolder,
-                                         const std::filesystem::path& baseName);
+NativePath TemporaryMoviePath(const NativePath& temporaryFolder, const NativePath& baseName);
 
 }  // namespace vorlenta

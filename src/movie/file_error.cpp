@@ -5,17 +5,11 @@
 
 namespace vorlenta {
 
-std::string DisplayPath(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
-void ThrowFileError(std::string_view what, const std::filesystem::path& path, int errorNumber) {
+void ThrowFileError(std::string_view what, const NativePath& path, int errorNumber) {
     ThrowFileError(what, path, std::strerror(errorNumber));
 }
 
-void ThrowFileError(std::string_view what, const std::filesystem::path& path,
-                    std::string_view reason) {
+void ThrowFileError(std::string_view what, const NativePath& path, std::string_view reason) {
     std::string message = "cannot ";
     message += what;
     message += ' ';

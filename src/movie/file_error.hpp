@@ -1,20 +1,21 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "movie/native_path.hpp"
+
 namespace vorlenta {
 
-// The path as UTF-8, for messages: converting to the narrow code page could itself fail.
-std::string DisplayPath(const std::filesystem::path& path);
+// The path as UTF-8, for messages: converting to the narrow code page could itself fail. Each
+// system's file layer converts it itself.
+std::string DisplayPath(const NativePath& path);
 
 // Throws std::runtime_error "cannot WHAT FILE: REASON", with REASON from the C library's errno.
-[[noreturn]] void ThrowFileError(std::string_view what, const std::filesystem::path& path,
-                                 int errorNumber);
+[[noreturn]] void ThrowFileError(std::string_view what, const NativePath& path, int errorNumber);
 
 // Throws std::runtime_error "cannot WHAT FILE: REASON".
-[[noreturn]] void ThrowFileError(std::string_view what, const std::filesystem::path& path,
+[[noreturn]] void ThrowFileError(std::string_view what, const NativePath& path,
                                  std::string_view reason);
 
 }  // namespace vorlenta

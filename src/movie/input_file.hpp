@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 
 #include "movie/byte_source.hpp"
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -12,12 +12,12 @@ namespace vorlenta {
 // error naming it ("cannot read FILE: ...").
 class InputFile {
 public:
-    explicit InputFile(const std::filesystem::path& path);
+    explicit InputFile(const NativePath& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
+    const NativePath& Path() const { return path_; }
     std::uint64_t Size() const { return size_; }
 
     // Fills the whole buffer from `offset`; a file that ends sooner is an error.
@@ -32,7 +32,7 @@ public:
     std::intptr_t NativeHandle() const { return handle_; }
 
 private:
-    std::filesystem::path path_;
+    NativePath path_;
     std::intptr_t handle_;
     std::uint64_t size_ = 0;
 };

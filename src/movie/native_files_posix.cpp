@@ -12,6 +12,7 @@
 
 #include "movie/file_copy.hpp"
 #include "movie/file_error.hpp"
+#include "movie/file_presence.hpp"
 #include "movie/input_file.hpp"
 #include "movie/private_folder.hpp"
 #include "movie/replacement_file.hpp"
@@ -52,7 +53,7 @@ void RemoveContents(int folder) noexcept {
 }
 
 // True when the open folder is still the one at `path`: not removed, renamed or replaced since.
-bool StillAt(int folder, const std::filesystem::path& path) {
+bool StillAt(int folder, const NativePath& path) {
     struct stat opened {};
     struct stat named {};
     return ::fstat(folder, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
@@ -61,7 +62,17 @@ bool StillAt(int folder, const std::filesystem::path& path) {
 
 }  // namespace
 
-InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
+// Names are taken to be UTF-8 already, as the desktop writes them.
+std::string DisplayPath(const NativePath& path) {
+    return path;
+}
+
+bool FileExists(const NativePath& path) noexcept {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+InputFile::InputFile(const NativePath& path) : path_(path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowFileError("open", path, errno);
     handle_ = fd;
@@ -91,8 +102,7 @@ std::size_t InputFile::ReadSomeAt(std::uint64_t offset, std::span<std::byte> buf
     }
 }
 
-ReplacementFile::ReplacementFile(const std::filesystem::path& target, FileAccess access)
-    : target_(target) {
+ReplacementFile::ReplacementFile(const NativePath& target, FileAccess access) : target_(target) {
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0777;
     // O_EXCL: a name someone else just created (or planted as a link) is never reused.
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -163,7 +173,7 @@ void ReplacementFile::Commit() {
     }
 }
 
-PrivateFolder::PrivateFolder(const std::filesystem::path& temporaryFolder) {
+PrivateFolder::PrivateFolder(const NativePath& temporaryFolder) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         path_ = NewPrivateFolderPath(temporaryFolder);
         if (::mkdir(path_.c_str(), 0700) != 0) {
@@ -190,7 +200,7 @@ PrivateFolder::~PrivateFolder() {
     ::close(folder);
 }
 
-void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept {
+void ClearLeftoverFolders(const NativePath& temporaryFolder) noexcept {
     const int parent = ::open(temporaryFolder.c_str(), FolderFlags);
     if (parent < 0) return;
     for (const std::string& name : NamesIn(parent)) {
@@ -201,7 +211,8 @@ void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept
         // Held locked, its copy still runs; the lock is kept while the folder goes, so that no
         // copy can take it meanwhile.
         if (::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() &&
-            ::flock(folder, LOCK_EX | LOCK_NB) == 0 && StillAt(folder, temporaryFolder / name)) {
+            ::flock(folder, LOCK_EX | LOCK_NB) == 0 &&
+            StillAt(folder, JoinPath(temporaryFolder, name))) {
             RemoveContents(folder);
             ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
         }

@@ -7,9 +7,11 @@
 
 #include "movie/file_copy.hpp"
 #include "movie/file_error.hpp"
+#include "movie/file_presence.hpp"
 #include "movie/input_file.hpp"
 #include "movie/private_folder.hpp"
 #include "movie/replacement_file.hpp"
+#include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
 namespace {
@@ -19,20 +21,16 @@ std::string SystemMessage(DWORD error) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide = length ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+    if (length == 0) return "error " + std::to_string(error);
+    std::wstring wide(text, length);
     LocalFree(text);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.')) {
         wide.pop_back();
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
+    return Utf8FromWide(wide);
 }
 
-[[noreturn]] void ThrowLastError(std::string_view what, const std::filesystem::path& path) {
+[[noreturn]] void ThrowLastError(std::string_view what, const NativePath& path) {
     ThrowFileError(what, path, SystemMessage(GetLastError()));
 }
 
@@ -40,21 +38,21 @@ std::string SystemMessage(DWORD error) {
 // exists undeletable, the folder's copy still runs.
 constexpr const wchar_t* LockFileName = L"running.lock";
 
-HANDLE CreateLock(const std::filesystem::path& folder) {
-    return CreateFileW((folder / LockFileName).c_str(), GENERIC_READ | GENERIC_WRITE,
+HANDLE CreateLock(const NativePath& folder) {
+    return CreateFileW(JoinPath(folder, LockFileName).c_str(), GENERIC_READ | GENERIC_WRITE,
                        FILE_SHARE_READ, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
 }
 
 // Deletes everything inside `folder` that can be deleted; a link is deleted, never followed.
-void RemoveContents(const std::filesystem::path& folder) noexcept {
+void RemoveContents(const NativePath& folder) noexcept {
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &entry);
+    const HANDLE search = FindFirstFileW(JoinPath(folder, L"*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         const std::wstring_view name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        const std::filesystem::path path = folder / name;
+        const NativePath path = JoinPath(folder, name);
         const bool isFolder = entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
         const bool isLink = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
@@ -72,7 +70,15 @@ void RemoveContents(const std::filesystem::path& folder) noexcept {
 
 }  // namespace
 
-InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
+std::string DisplayPath(const NativePath& path) {
+    return Utf8FromWide(path);
+}
+
+bool FileExists(const NativePath& path) noexcept {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+InputFile::InputFile(const NativePath& path) : path_(path) {
     // Shared with every other reader and writer: the player reads its own running program file.
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -105,8 +111,7 @@ std::size_t InputFile::ReadSomeAt(std::uint64_t offset, std::span<std::byte> buf
     return got;
 }
 
-ReplacementFile::ReplacementFile(const std::filesystem::path& target, FileAccess)
-    : target_(target) {
+ReplacementFile::ReplacementFile(const NativePath& target, FileAccess) : target_(target) {
     // CREATE_NEW: a name someone else just created is never reused.
     for (int attempt = 0; attempt < 16; ++attempt) {
         partial_ = PartialPathFor(target_);
@@ -152,7 +157,7 @@ void ReplacementFile::Commit() {
     }
 }
 
-PrivateFolder::PrivateFolder(const std::filesystem::path& temporaryFolder) {
+PrivateFolder::PrivateFolder(const NativePath& temporaryFolder) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         path_ = NewPrivateFolderPath(temporaryFolder);
         if (!CreateDirectoryW(path_.c_str(), nullptr)) {
@@ -173,15 +178,15 @@ PrivateFolder::PrivateFolder(const std::filesystem::path& temporaryFolder) {
 PrivateFolder::~PrivateFolder() {
     RemoveContents(path_);
     CloseHandle(reinterpret_cast<HANDLE>(lock_));
-    DeleteFileW((path_ / LockFileName).c_str());
+    DeleteFileW(JoinPath(path_, LockFileName).c_str());
     RemoveDirectoryW(path_.c_str());
 }
 
-void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept {
+void ClearLeftoverFolders(const NativePath& temporaryFolder) noexcept {
     std::wstring pattern(PrivateFolderPrefix.begin(), PrivateFolderPrefix.end());
     pattern += L'*';
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((temporaryFolder / pattern).c_str(), &entry);
+    const HANDLE search = FindFirstFileW(JoinPath(temporaryFolder, pattern).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         const std::wstring_view name = entry.cFileName;
@@ -191,11 +196,11 @@ void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept
         const bool isPlainFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                                    !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
         if (!isPlainFolder || !IsPrivateFolderName(narrow)) continue;
-        const std::filesystem::path folder = temporaryFolder / name;
+        const NativePath folder = JoinPath(temporaryFolder, name);
         // A lock that cannot be deleted is held by a running copy. Without one (deleted here, or
         // never made by a copy that ended before), this copy makes its own, so that no copy can
         // take the folder while it goes.
-        if (!DeleteFileW((folder / LockFileName).c_str()) &&
+        if (!DeleteFileW(JoinPath(folder, LockFileName).c_str()) &&
             GetLastError() != ERROR_FILE_NOT_FOUND) {
             continue;
         }
@@ -203,7 +208,7 @@ void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept
         if (lock == INVALID_HANDLE_VALUE) continue;
         RemoveContents(folder);
         CloseHandle(lock);
-        DeleteFileW((folder / LockFileName).c_str());
+        DeleteFileW(JoinPath(folder, LockFileName).c_str());
         RemoveDirectoryW(folder.c_str());
     } while (FindNextFileW(search, &entry));
     FindClose(search);

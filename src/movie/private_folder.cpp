@@ -19,10 +19,10 @@ bool IsPrivateFolderName(std::string_view name) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::filesystem::path NewPrivateFolderPath(const std::filesystem::path& temporaryFolder) {
-    std::filesystem::path name(PrivateFolderPrefix);
+NativePath NewPrivateFolderPath(const NativePath& temporaryFolder) {
+    NativePath name = AsciiPath(PrivateFolderPrefix);
     name += RandomHexDigits(FolderNameDigits);
-    return temporaryFolder / name;
+    return JoinPath(temporaryFolder, name);
 }
 
 }  // namespace vorlenta

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
+
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -14,7 +15,7 @@ inline constexpr std::string_view PrivateFolderPrefix = "vorlenta-";
 bool IsPrivateFolderName(std::string_view name);
 
 // A fresh name of that form inside `temporaryFolder`.
-std::filesystem::path NewPrivateFolderPath(const std::filesystem::path& temporaryFolder);
+NativePath NewPrivateFolderPath(const NativePath& temporaryFolder);
 
 // The folder that one running player makes for itself inside the user's temporary folder, so
 // that no other copy and no other user can replace, block or delete what it writes there. It
@@ -24,22 +25,22 @@ class PrivateFolder {
 public:
     // Creates the folder under a name that did not exist before (owner-only on POSIX) and locks
     // it. Throws std::runtime_error ("cannot write FOLDER: ...") when it cannot.
-    explicit PrivateFolder(const std::filesystem::path& temporaryFolder);
+    explicit PrivateFolder(const NativePath& temporaryFolder);
     // Deletes the folder with everything in it; a failure is silent.
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
+    const NativePath& Path() const { return path_; }
 
 private:
-    std::filesystem::path path_;
+    NativePath path_;
     std::intptr_t lock_;
 };
 
 // Deletes the folders that players which no longer run left in `temporaryFolder`, after a crash
 // or a power loss: only folders of PrivateFolder's names that belong to this user and that no one
 // holds locked. Links are never followed. Failures are silent: what stays is cleared next time.
-void ClearLeftoverFolders(const std::filesystem::path& temporaryFolder) noexcept;
+void ClearLeftoverFolders(const NativePath& temporaryFolder) noexcept;
 
 }  // namespace vorlenta

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
+
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
 // `count` random hexadecimal digits, for names that two writers must never share: process ids are
 // reused too soon to be unique.
-std::filesystem::path::string_type RandomHexDigits(std::size_t count);
+NativePath RandomHexDigits(std::size_t count);
 
 }  // namespace vorlenta

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
+
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -13,7 +14,7 @@ enum class FileAccess {
 
 // A name beside `target` for a partly written replacement: hidden, and random so that two writers
 // never share it (process ids are reused too soon to be unique).
-std::filesystem::path PartialPathFor(const std::filesystem::path& target);
+NativePath PartialPathFor(const NativePath& target);
 
 class InputFile;
 
@@ -22,7 +23,7 @@ class InputFile;
 // at the target is replaced, never followed. Destroyed uncommitted, the file is removed.
 class ReplacementFile {
 public:
-    ReplacementFile(const std::filesystem::path& target, FileAccess access);
+    ReplacementFile(const NativePath& target, FileAccess access);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -40,8 +41,8 @@ public:
 private:
     void Discard() noexcept;
 
-    std::filesystem::path target_;
-    std::filesystem::path partial_;
+    NativePath target_;
+    NativePath partial_;
     std::intptr_t handle_;
     bool open_ = false;
 };

@@ -6,7 +6,7 @@
 
 namespace vorlenta {
 
-MovieHeader ProbeMovieHeader(const std::filesystem::path& moviePath) {
+MovieHeader ProbeMovieHeader(const NativePath& moviePath) {
     InputFile movie(moviePath);
     return ParseMovieHeader(movie.Range(0, movie.Size()), DisplayPath(moviePath));
 }

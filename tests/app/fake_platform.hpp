@@ -15,11 +15,11 @@ public:
           programPath_(std::move(programPath)),
           temporaryFolder_(std::move(temporaryFolder)) {}
 
-    std::filesystem::path ProgramPath() const override {
+    NativePath ProgramPath() const override {
         log_.Add("platform.ProgramPath");
         return programPath_;
     }
-    std::filesystem::path TemporaryFolder() const override {
+    NativePath TemporaryFolder() const override {
         log_.Add("platform.TemporaryFolder");
         return temporaryFolder_;
     }

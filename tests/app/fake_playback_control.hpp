@@ -14,8 +14,8 @@ class FakePlaybackControl : public PlaybackControl {
 public:
     explicit FakePlaybackControl(CallLog& log) : log_(log) {}
 
-    void SetMovie(const std::filesystem::path& path) override {
-        log_.Add("control.SetMovie " + path.string());
+    void SetMovie(const NativePath& path) override {
+        log_.Add("control.SetMovie " + path);
         if (setMovieFailure) throw std::runtime_error(*setMovieFailure);
         movie = path;
     }

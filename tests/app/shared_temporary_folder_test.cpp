@@ -60,8 +60,9 @@ TEST(SharedTemporaryFolderTest, CopiesOfTheSameNameEachKeepTheirOwnMovie) {
     ASSERT_TRUE(a.form.Start());
     ASSERT_TRUE(b->form.Start());
 
-    EXPECT_NE(a.form.MoviePath().parent_path(), b->form.MoviePath().parent_path());
-    EXPECT_EQ(a.form.MoviePath().filename(), b->form.MoviePath().filename());
+    EXPECT_NE(fs::path(a.form.MoviePath()).parent_path(),
+              fs::path(b->form.MoviePath()).parent_path());
+    EXPECT_EQ(fs::path(a.form.MoviePath()).filename(), fs::path(b->form.MoviePath()).filename());
     EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
     EXPECT_EQ(ReadBytes(b->form.MoviePath()), movieB);
 
@@ -78,12 +79,13 @@ TEST(SharedTemporaryFolderTest, CopiesOfTheSameNameEachKeepTheirOwnMovie) {
     // A copy of the same name whose start fails, and one that ends, take only their own.
     Copy failing(WriteProgram(scratch / "c", PlayerFile(DamagedCompressedMovie())), temporary);
     EXPECT_FALSE(failing.form.Start());
-    const fs::path folderB = b->form.MoviePath().parent_path();
+    const fs::path folderB = fs::path(b->form.MoviePath()).parent_path();
     b->form.FormDestroy();
     b.reset();
     EXPECT_FALSE(fs::exists(folderB));
     EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
-    EXPECT_THAT(NamesIn(temporary), ElementsAre(a.form.MoviePath().parent_path().filename()));
+    EXPECT_THAT(NamesIn(temporary),
+                ElementsAre(fs::path(a.form.MoviePath()).parent_path().filename()));
 }
 
 struct Plant {

@@ -40,8 +40,9 @@ public:
             ::close(report[0]);
             ::close(release[1]);
             auto* folder = new PrivateFolder(temporaryFolder);
-            WriteBytes(folder->Path() / "Nabrix_Holiday.swf", Bytes("FWS the other copy's"));
-            const std::string path = folder->Path().string() + "\n";
+            WriteBytes(fs::path(folder->Path()) / "Nabrix_Holiday.swf",
+                       Bytes("FWS the other copy's"));
+            const std::string path = fs::path(folder->Path()).string() + "\n";
             if (::write(report[1], path.data(), path.size()) < 0) ::_exit(1);
             char ignored;
             if (ending == Ending::RunsOn) (void)::read(release[0], &ignored, 1);
@@ -85,23 +86,23 @@ TEST(PrivateFolderTest, IsAFreshOwnerOnlyFolderOfItsOwnThatGoesWithEverythingInI
     ::umask(umask);
     const PrivateFolder second(temporary.path());
 
-    EXPECT_EQ(first->Path().parent_path(), temporary.path());
-    EXPECT_TRUE(IsPrivateFolderName(first->Path().filename().string()));
+    EXPECT_EQ(fs::path(first->Path()).parent_path(), temporary.path());
+    EXPECT_TRUE(IsPrivateFolderName(fs::path(first->Path()).filename().string()));
     EXPECT_NE(first->Path(), second.Path());
     struct stat status {};
     ASSERT_EQ(::lstat(first->Path().c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 07777, 0700u);
 
-    WriteBytes(first->Path() / "Nabrix_Holiday.swf", Bytes("FWS"));
-    fs::create_directories(first->Path() / "engine" / "cache");
-    WriteBytes(first->Path() / "engine" / "cache" / "data", Bytes("cached"));
-    fs::create_symlink(temporary / "victim", first->Path() / "link-to-a-file");
-    fs::create_directory_symlink(temporary.path(), first->Path() / "link-to-a-folder");
+    WriteBytes(fs::path(first->Path()) / "Nabrix_Holiday.swf", Bytes("FWS"));
+    fs::create_directories(fs::path(first->Path()) / "engine" / "cache");
+    WriteBytes(fs::path(first->Path()) / "engine" / "cache" / "data", Bytes("cached"));
+    fs::create_symlink(temporary / "victim", fs::path(first->Path()) / "link-to-a-file");
+    fs::create_directory_symlink(temporary.path(), fs::path(first->Path()) / "link-to-a-folder");
     first.reset();
 
     EXPECT_THAT(test::NamesIn(temporary.path()),
-                UnorderedElementsAre("victim", second.Path().filename().string()));
+                UnorderedElementsAre("victim", fs::path(second.Path()).filename().string()));
     EXPECT_EQ(ReadBytes(temporary / "victim"), Bytes("not the player's"));
 }
 
@@ -119,7 +120,7 @@ TEST(PrivateFolderTest, NamesAreThePrefixAndSixteenLowerCaseHexDigits) {
 TEST(ClearLeftoverFoldersTest, ClearsOnlyTheFoldersOfCopiesThatNoLongerRun) {
     TempDir temporary;
     const PrivateFolder own(temporary.path());
-    WriteBytes(own.Path() / "Nabrix_Holiday.swf", Bytes("FWS this copy's"));
+    WriteBytes(fs::path(own.Path()) / "Nabrix_Holiday.swf", Bytes("FWS this copy's"));
     const OtherCopy running(temporary.path(), OtherCopy::Ending::RunsOn);
     const OtherCopy crashed(temporary.path(), OtherCopy::Ending::Crashes);
     ASSERT_TRUE(fs::exists(crashed.Folder() / "Nabrix_Holiday.swf"));
@@ -147,11 +148,11 @@ TEST(ClearLeftoverFoldersTest, ClearsOnlyTheFoldersOfCopiesThatNoLongerRun) {
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(crashed.Folder())));
     std::vector<std::string> expected = planted;
-    expected.push_back(own.Path().filename().string());
+    expected.push_back(fs::path(own.Path()).filename().string());
     expected.push_back(running.Folder().filename().string());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test::NamesIn(temporary.path()), expected);
-    EXPECT_EQ(ReadBytes(own.Path() / "Nabrix_Holiday.swf"), Bytes("FWS this copy's"));
+    EXPECT_EQ(ReadBytes(fs::path(own.Path()) / "Nabrix_Holiday.swf"), Bytes("FWS this copy's"));
     EXPECT_EQ(ReadBytes(running.Folder() / "Nabrix_Holiday.swf"), Bytes("FWS the other copy's"));
     EXPECT_THAT(test::NamesIn(target), ElementsAre("keep"));
     if (::geteuid() == 0) {

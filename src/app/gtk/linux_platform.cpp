@@ -1,14 +1,15 @@
 #include "app/gtk/linux_platform.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace vorlenta {
 
-std::filesystem::path LinuxPlatform::ProgramPath() const {
-    return std::filesystem::read_symlink("/proc/self/exe");
+NativePath LinuxPlatform::ProgramPath() const {
+    return std::filesystem::read_symlink("/proc/self/exe").native();
 }
 
-std::filesystem::path LinuxPlatform::TemporaryFolder() const {
+NativePath LinuxPlatform::TemporaryFolder() const {
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* folder = std::getenv(variable);
         if (folder != nullptr && *folder != '\0') {

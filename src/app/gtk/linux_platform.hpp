@@ -8,8 +8,8 @@ namespace vorlenta {
 // else to TMPDIR, else to /tmp.
 class LinuxPlatform final : public Platform {
 public:
-    std::filesystem::path ProgramPath() const override;
-    std::filesystem::path TemporaryFolder() const override;
+    NativePath ProgramPath() const override;
+    NativePath TemporaryFolder() const override;
 };
 
 }  // namespace vorlenta

@@ -11,13 +11,13 @@
 #include "app/main_form.hpp"
 #include "app/player_stub_marker.hpp"
 #include "app/win32/message_loop.hpp"
-#include "app/win32/wide_text.hpp"
 #include "app/win32/win32_main_window.hpp"
 #include "app/win32/win32_platform.hpp"
 #include "flash/activex/activex_control.hpp"
 #include "flash/ruffle/webview2/webview2_host.hpp"
 #include "flash/ruffle/webview2/webview2_runtime.hpp"
 #include "flash/unavailable_control.hpp"
+#include "movie/wide_text_win32.hpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ QueuedMessage AsQueued(PageShortcut shortcut) {
 int RunPlayer(HINSTANCE instance, int showCommand) {
     const Win32Platform platform;
     // No title is set, so message boxes carry the program's name, as the application object's do.
-    Win32MainWindow window(instance, platform.ProgramPath().stem().wstring());
+    Win32MainWindow window(instance, FileStem(platform.ProgramPath()));
 
     // ShockwaveFlash1: the Flash control where it is installed; else the Ruffle page in WebView2;
     // else a control that says what to install once it is given the movie.
@@ -104,7 +104,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     }
     window.ShowCentred(showCommand);
     // The web engine starts once the window shows and the movie is out, in the movie's folder.
-    if (webView) webView->Start(mainForm.MoviePath().parent_path() / L"WebView2");
+    if (webView) webView->Start(JoinPath(ParentPath(mainForm.MoviePath()), L"WebView2"));
     const int status = RunMessageLoop(window);
     window.Destroy();
     return status;

@@ -6,8 +6,8 @@
 #include "app/form_design.hpp"
 #include "app/win32/bitmaps.hpp"
 #include "app/win32/resource_ids.h"
-#include "app/win32/wide_text.hpp"
 #include "app/win32/window_class.hpp"
+#include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
 namespace {

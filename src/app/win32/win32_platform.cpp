@@ -13,24 +13,24 @@ constexpr DWORD LongestPath = 32768;
 
 }  // namespace
 
-std::filesystem::path Win32Platform::ProgramPath() const {
+NativePath Win32Platform::ProgramPath() const {
     for (DWORD capacity = 512;; capacity *= 2) {
         std::wstring buffer(capacity, L'\0');
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), capacity);
         if (length == 0) throw std::runtime_error("The program cannot find its own file.");
         // A full buffer means the name was cut short.
-        if (length < capacity) return std::filesystem::path(buffer.substr(0, length));
+        if (length < capacity) return buffer.substr(0, length);
         if (capacity >= LongestPath) throw std::runtime_error("The program's path is too long.");
     }
 }
 
-std::filesystem::path Win32Platform::TemporaryFolder() const {
+NativePath Win32Platform::TemporaryFolder() const {
     std::wstring buffer(512, L'\0');
     for (;;) {
         const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0) throw std::runtime_error("The temporary folder cannot be found.");
         // Too small a buffer makes GetTempPathW report the size it needs, terminator included.
-        if (length < buffer.size()) return std::filesystem::path(buffer.substr(0, length));
+        if (length < buffer.size()) return buffer.substr(0, length);
         buffer.assign(length, L'\0');
     }
 }

@@ -8,8 +8,8 @@ namespace vorlenta {
 // length, so that no name outside the ANSI code page is mangled and no long path is cut.
 class Win32Platform final : public Platform {
 public:
-    std::filesystem::path ProgramPath() const override;
-    std::filesystem::path TemporaryFolder() const override;
+    NativePath ProgramPath() const override;
+    NativePath TemporaryFolder() const override;
 };
 
 }  // namespace vorlenta

@@ -200,8 +200,8 @@ void ActiveXControl::PutBooleanSetting(const wchar_t* name, bool value) {
     PutProperty(*id, name, argument);
 }
 
-void ActiveXControl::SetMovie(const std::filesystem::path& movie) {
-    PutString(FindDispatchId(L"Movie").value_or(MovieDispatchId), L"Movie", movie.wstring());
+void ActiveXControl::SetMovie(const NativePath& movie) {
+    PutString(FindDispatchId(L"Movie").value_or(MovieDispatchId), L"Movie", movie);
 }
 
 void ActiveXControl::Stop() {

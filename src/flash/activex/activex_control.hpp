@@ -41,7 +41,7 @@ public:
     void Close() noexcept;
     void OnMovieCommand(MovieCommandHandler handler);
 
-    void SetMovie(const std::filesystem::path& movie) override;
+    void SetMovie(const NativePath& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;

@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
 namespace {
@@ -18,14 +21,7 @@ std::optional<std::string> Utf8Argument(const VARIANT& argument) {
     if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&argument), 0, VT_BSTR))) {
         return std::nullopt;
     }
-    const int length = static_cast<int>(SysStringLen(text.bstrVal));
-    std::string utf8;
-    if (length > 0) {
-        const int size =
-            WideCharToMultiByte(CP_UTF8, 0, text.bstrVal, length, nullptr, 0, nullptr, nullptr);
-        utf8.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, text.bstrVal, length, utf8.data(), size, nullptr, nullptr);
-    }
+    std::string utf8 = Utf8FromWide(std::wstring_view(text.bstrVal, SysStringLen(text.bstrVal)));
     VariantClear(&text);
     return utf8;
 }
@@ -34,7 +30,7 @@ std::optional<std::string> Utf8Argument(const VARIANT& argument) {
 
 STDMETHODIMP FsCommandSink::QueryInterface(REFIID iid, void** object) {
     if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ShockwaveFlashEventsId) {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == ShockwaveFlashEventsId) {
         *object = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;

@@ -1,14 +1,13 @@
 #include "flash/activex/hresult_error.hpp"
 
-#include <cstdio>
+#include "movie/hex_code.hpp"
 
 namespace vorlenta {
 namespace {
 
 std::string Describe(const std::string& operation, HRESULT result) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-    return "The Flash control failed while " + operation + " (HRESULT " + code + ").";
+    return "The Flash control failed while " + operation + " (HRESULT " +
+           HexCode(static_cast<std::uint32_t>(result)) + ").";
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
 RufflePage::RufflePage(RunScript runScript, ShortcutHeard onShortcut)
     : runScript_(std::move(runScript)), onShortcut_(std::move(onShortcut)) {}
 
-void RufflePage::SetMovie(const std::filesystem::path& movie) {
+void RufflePage::SetMovie(const NativePath& movie) {
     if (movie == EmptyMovie) {
         movie_.clear();
         Run("vorlenta.clear()");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -28,7 +28,7 @@ public:
     explicit RufflePage(RunScript runScript, ShortcutHeard onShortcut = {});
 
     // EmptyMovie clears the page; any other movie is loaded from MoviePathOnPage.
-    void SetMovie(const std::filesystem::path& movie);
+    void SetMovie(const NativePath& movie);
     void Stop();
     void SetVisible(bool visible);
     bool IsVisible() const { return visible_; }
@@ -46,7 +46,7 @@ public:
     bool IsReady() const { return ready_; }
 
     // The movie the page is to be served; empty while it has none.
-    const std::filesystem::path& Movie() const { return movie_; }
+    const NativePath& Movie() const { return movie_; }
 
 private:
     void Run(std::string script);
@@ -57,7 +57,7 @@ private:
     bool ready_ = false;
     std::vector<std::string> waiting_;
     bool visible_ = true;
-    std::filesystem::path movie_;
+    NativePath movie_;
     unsigned loadCount_ = 0;
     MovieCommandHandler onMovieCommand_;
 };

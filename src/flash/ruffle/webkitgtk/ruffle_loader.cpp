@@ -85,7 +85,7 @@ GtkWidget* RuffleLoader::Widget() const {
     return engine_->Widget();
 }
 
-void RuffleLoader::SetMovie(const std::filesystem::path& movie) {
+void RuffleLoader::SetMovie(const NativePath& movie) {
     if (engine_) {
         engine_->SetMovie(movie);
     } else {

@@ -2,11 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "flash/ruffle/webkitgtk/ruffle_engine.hpp"
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -27,7 +27,7 @@ public:
     GtkWidget* Widget() const;
     void OnMovieCommand(MovieCommandHandler handler);
 
-    void SetMovie(const std::filesystem::path& movie) override;
+    void SetMovie(const NativePath& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
@@ -39,7 +39,7 @@ private:
     RuffleEngine::EngineFailure onEngineFailure_;
     void* module_ = nullptr;
     std::unique_ptr<RuffleEngine> engine_;
-    std::optional<std::filesystem::path> movie_;
+    std::optional<NativePath> movie_;
     bool visible_ = true;
     std::optional<ScaleMode> scaleMode_;
     std::optional<bool> menu_;

@@ -119,7 +119,7 @@ WebKitGtkHost::~WebKitGtkHost() {
     g_object_unref(context_);
 }
 
-void WebKitGtkHost::SetMovie(const std::filesystem::path& movie) {
+void WebKitGtkHost::SetMovie(const NativePath& movie) {
     page_.SetMovie(movie);
 }
 

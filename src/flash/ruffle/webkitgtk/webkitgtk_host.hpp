@@ -3,11 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <filesystem>
 #include <string>
 
 #include "flash/ruffle/ruffle_page.hpp"
 #include "flash/ruffle/webkitgtk/ruffle_engine.hpp"
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -25,7 +25,7 @@ public:
     GtkWidget* Widget() const override { return GTK_WIDGET(view_); }
     void OnMovieCommand(MovieCommandHandler handler) override;
 
-    void SetMovie(const std::filesystem::path& movie) override;
+    void SetMovie(const NativePath& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;

@@ -12,7 +12,7 @@ class ComObject : public Interface {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) return E_POINTER;
-        if (iid == IID_IUnknown || iid == Interface::Iid) {
+        if (iid == __uuidof(IUnknown) || iid == Interface::Iid) {
             *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;

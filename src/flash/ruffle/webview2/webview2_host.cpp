@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -12,7 +11,9 @@
 #include "flash/ruffle/webview2/com_callback.hpp"
 #include "flash/ruffle/webview2/environment_options.hpp"
 #include "flash/ruffle/webview2/page_bundle_resource.hpp"
+#include "movie/hex_code.hpp"
 #include "movie/input_file.hpp"
+#include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
 namespace {
@@ -40,25 +41,6 @@ using WebResourceRequested =
 using ProcessFailed = ComCallback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
                                   ICoreWebView2ProcessFailedEventArgs*>;
 
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring Wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
-    return wide;
-}
-
 // A string the engine allocated for us, freed with CoTaskMemFree.
 class EngineString {
 public:
@@ -74,9 +56,7 @@ private:
 };
 
 std::string WithResult(const char* what, HRESULT result) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-    return std::string(what) + " (HRESULT " + code + ").";
+    return std::string(what) + " (HRESULT " + HexCode(static_cast<std::uint32_t>(result)) + ").";
 }
 
 // The processes this one started, and theirs: the engine's browser and its helpers.
@@ -140,7 +120,7 @@ WebView2Host::~WebView2Host() {
     Close();
 }
 
-void WebView2Host::Start(const std::filesystem::path& userDataFolder) {
+void WebView2Host::Start(const NativePath& userDataFolder) {
     started_ = true;
     std::shared_ptr<WebView2Host*> self = self_;
     const ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> completed =
@@ -149,7 +129,7 @@ void WebView2Host::Start(const std::filesystem::path& userDataFolder) {
             return S_OK;
         });
     const HRESULT started = runtime_.CreateEnvironment(
-        userDataFolder.native(), PlayerEnvironmentOptions().Get(), completed.Get());
+        userDataFolder, PlayerEnvironmentOptions().Get(), completed.Get());
     if (FAILED(started)) {
         Fail(
             WithResult("The web engine that plays the movie (Microsoft Edge WebView2) cannot "
@@ -238,7 +218,7 @@ void WebView2Host::Configure() {
             EngineString uri;
             args->get_Uri(uri.Out());
             const bool allowed =
-                host != nullptr && !host->navigated_ && uri.View() == Wide(PageAddress);
+                host != nullptr && !host->navigated_ && uri.View() == WideFromUtf8(PageAddress);
             if (host != nullptr) host->navigated_ = true;
             args->put_Cancel(allowed ? FALSE : TRUE);
             return S_OK;
@@ -281,7 +261,7 @@ void WebView2Host::Configure() {
                                         ICoreWebView2WebMessageReceivedEventArgs* args) {
             EngineString message;
             if (*self != nullptr && SUCCEEDED(args->TryGetWebMessageAsString(message.Out()))) {
-                (*self)->page_.Receive(Utf8(message.View()));
+                (*self)->page_.Receive(Utf8FromWide(message.View()));
             }
             return S_OK;
         }).Get(),
@@ -298,11 +278,11 @@ void WebView2Host::Configure() {
             return S_OK;
         }).Get(),
         &token);
-    const std::wstring everything = Wide(PageOrigin) + L"/*";
+    const std::wstring everything = WideFromUtf8(PageOrigin) + L"/*";
     webView_->AddWebResourceRequestedFilter(everything.c_str(),
                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
 
-    const HRESULT opened = webView_->Navigate(Wide(PageAddress).c_str());
+    const HRESULT opened = webView_->Navigate(WideFromUtf8(PageAddress).c_str());
     if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
     // The player gave the movie the keys before the view was there to take them.
     if (focusWanted_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
@@ -315,7 +295,8 @@ void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const
     EngineString method;
     request->get_Uri(uri.Out());
     request->get_Method(method.Out());
-    const PageResponse answer = server_.Answer(Utf8(method.View()), Utf8(uri.View()));
+    const PageResponse answer =
+        server_.Answer(Utf8FromWide(method.View()), Utf8FromWide(uri.View()));
 
     // The engine reads the body from the stream's position, which a new memory stream has at 0.
     ComPtr<IStream> body;
@@ -326,8 +307,8 @@ void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const
     }
     ComPtr<ICoreWebView2WebResourceResponse> response;
     const HRESULT made = environment_->CreateWebResourceResponse(
-        body.Get(), answer.status, Wide(answer.reason).c_str(), Wide(answer.HeaderLines()).c_str(),
-        &response);
+        body.Get(), answer.status, WideFromUtf8(answer.reason).c_str(),
+        WideFromUtf8(answer.HeaderLines()).c_str(), &response);
     if (SUCCEEDED(made)) args->put_Response(response.Get());
 }
 
@@ -344,7 +325,7 @@ void WebView2Host::Fail(const std::string& utf8Message) {
 }
 
 void WebView2Host::RunOnPage(const std::string& script) {
-    if (webView_) webView_->ExecuteScript(Wide(script).c_str(), nullptr);
+    if (webView_) webView_->ExecuteScript(WideFromUtf8(script).c_str(), nullptr);
 }
 
 void WebView2Host::SetBounds(const RECT& bounds) {
@@ -365,7 +346,7 @@ void WebView2Host::Close() noexcept {
     for (HANDLE process : processes) CloseHandle(process);
 }
 
-void WebView2Host::SetMovie(const std::filesystem::path& movie) {
+void WebView2Host::SetMovie(const NativePath& movie) {
     page_.SetMovie(movie);
 }
 

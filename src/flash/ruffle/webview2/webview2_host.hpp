@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "flash/ruffle/ruffle_page.hpp"
 #include "flash/ruffle/webview2/webview2_interfaces.hpp"
 #include "flash/ruffle/webview2/webview2_runtime.hpp"
+#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
@@ -38,7 +38,7 @@ public:
 
     // Starts the engine, whose browser keeps its data in `userDataFolder`. Environment and view
     // come later, through the message loop.
-    void Start(const std::filesystem::path& userDataFolder);
+    void Start(const NativePath& userDataFolder);
     void SetBounds(const RECT& bounds);
     // Closes the view and lets the engine go, then waits a bounded time for its processes to end,
     // so that its user-data folder can be deleted after. The parent window must still exist.
@@ -46,7 +46,7 @@ public:
     // The movie's FSCommands, as the page reports them.
     void OnMovieCommand(MovieCommandHandler handler);
 
-    void SetMovie(const std::filesystem::path& movie) override;
+    void SetMovie(const NativePath& movie) override;
     void Stop() override;
     void SetVisible(bool visible) override;
     bool IsVisible() const override;
