@@ -9,11 +9,14 @@ cd "$(dirname "$0")/.."
 hosts=("$@")
 [ ${#hosts[@]} -gt 0 ] || hosts=(i686-w64-mingw32 x86_64-w64-mingw32)
 deps="$PWD/build-windows-deps"
+# Only the LZMA1 decoder, which reads ZWS headers, built for size: the stubs' own code and data
+# must stay small. A build made with other options is built again.
+recipe="lzma1 decoder, small, -Os"
 
 built() {
     local prefix="$deps/$1/prefix"
-    [ -f "$prefix/.liblzma-built" ] && [ -f "$prefix/lib/liblzma.a" ] &&
-        [ -f "$prefix/include/lzma.h" ]
+    [ "$(cat "$prefix/.liblzma-built" 2>/dev/null)" = "$recipe" ] &&
+        [ -f "$prefix/lib/liblzma.a" ] && [ -f "$prefix/include/lzma.h" ]
 }
 
 pending=()
@@ -49,20 +52,19 @@ for host in "${pending[@]}"; do
     build="$deps/$host/xz-build"
     rm -rf "$build" "$prefix"
     mkdir -p "$build"
-    # Only the .lzma (LZMA1) and .xz (LZMA2) coders are linked; the tools, scripts, documentation
-    # and translations are not built. No threads, so the library needs nothing beyond the C
-    # runtime.
+    # The tools, scripts, documentation and translations are not built. No threads, so the library
+    # needs nothing beyond the C runtime.
     (cd "$build" && "$source_dir/source/configure" \
         --host="$host" --prefix="$prefix" \
         --enable-static --disable-shared \
         --disable-xz --disable-xzdec --disable-lzmadec --disable-lzmainfo \
         --disable-lzma-links --disable-scripts --disable-doc --disable-nls \
         --disable-threads \
-        --enable-encoders=lzma1,lzma2 --enable-decoders=lzma1,lzma2 \
-        CFLAGS="-O2" >/dev/null &&
+        --disable-encoders --enable-decoders=lzma1 --enable-small \
+        CFLAGS="-Os" >/dev/null &&
         make -j2 -C src/liblzma >/dev/null &&
         make -C src/liblzma install >/dev/null)
     rm -rf "$build"
-    touch "$prefix/.liblzma-built"
+    echo "$recipe" >"$prefix/.liblzma-built"
     echo "liblzma for $host: built in $prefix"
 done

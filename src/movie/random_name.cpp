@@ -1,18 +1,19 @@
 #include "movie/random_name.hpp"
 
-#include <cstdint>
-#include <random>
+#include <vector>
+
+#include "movie/system_random.hpp"
 
 namespace vorlenta {
 
 NativePath RandomHexDigits(std::size_t count) {
     static constexpr char digits[] = "0123456789abcdef";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::vector<std::byte> bits((count + 1) / 2);
+    FillWithSystemRandom(bits);
     NativePath text;
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < count; ++i, bits >>= 4) {
-        if (i % 16 == 0) bits = generator();
-        text += static_cast<NativePath::value_type>(digits[bits & 0xF]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned byte = std::to_integer<unsigned>(bits[i / 2]);
+        text += static_cast<NativePath::value_type>(digits[i % 2 == 0 ? byte & 0xF : byte >> 4]);
     }
     return text;
 }

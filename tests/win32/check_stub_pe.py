@@ -6,7 +6,11 @@ manifest (asInvoker, per-monitor DPI awareness, Common Controls 6, the supported
 and its version resource (VERSION, the copyright line of LICENSE).
 
 check_stub_pe.py imports STUB: fails if the stub imports a DPI function that Windows 7 lacks:
-such an import would keep it from starting there, so the stub looks them up at run time."""
+such an import would keep it from starting there, so the stub looks them up at run time.
+
+check_stub_pe.py code-size STUB KIB: fails if the stub's sections other than its resources (the
+page's bundle with Ruffle, the artwork, the manifest and the notices) take more than KIB KiB of
+the file: the player's own code and data, with the C and C++ runtime it links."""
 
 import struct
 import sys
@@ -63,11 +67,14 @@ class PeFile:
         self.resource_rva, _ = struct.unpack_from("<II", data, directory + 8 *
                                                   RESOURCE_DIRECTORY_ENTRY)
         self.sections = []
+        self.file_sizes = {}  # section name: bytes it takes in the file
         table = optional + optional_size
         for index in range(sections):
+            name = data[table + 40 * index:table + 40 * index + 8].rstrip(b"\0").decode("ascii")
             virtual_size, rva, raw_size, raw_offset = struct.unpack_from(
                 "<IIII", data, table + 40 * index + 8)
             self.sections.append((rva, max(virtual_size, raw_size), raw_offset))
+            self.file_sizes[name] = self.file_sizes.get(name, 0) + raw_size
 
     def at_rva(self, rva):
         for start, size, raw_offset in self.sections:
@@ -224,12 +231,25 @@ def check_imports(pe):
     check(not newer, f"it imports {', '.join(newer)}")
 
 
+def check_code_size(pe, limit_kib):
+    """Prints every section's size and fails when those other than .rsrc exceed the limit."""
+    for name, size in pe.file_sizes.items():
+        print(f"{name:8} {size / 1024:8.1f} KiB")
+    code = sum(size for name, size in pe.file_sizes.items() if name != ".rsrc")
+    print(f"all but .rsrc: {code / 1024:.1f} KiB (at most {limit_kib} KiB)")
+    check(code <= limit_kib * 1024, f"its sections other than .rsrc take {code / 1024:.1f} KiB, "
+          f"more than {limit_kib} KiB")
+
+
 def main():
     command, stub = sys.argv[1:3]
     with open(stub, "rb") as program:
         data = program.read()
     try:
         pe = PeFile(data)
+        if command == "code-size":
+            check_code_size(pe, int(sys.argv[3]))
+            return 0
         if command == "imports":
             check_imports(pe)
             print(f"{stub} imports no DPI function that Windows 7 lacks")

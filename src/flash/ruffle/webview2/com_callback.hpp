@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include <functional>
 #include <utility>
 
 #include "flash/ruffle/webview2/com_object.hpp"
@@ -11,26 +10,32 @@
 namespace vorlenta {
 
 // A COM object of one WebView2 handler interface (one that declares its Iid and one Invoke) that
-// runs a function when invoked. The engine holds it for as long as it needs it.
+// runs a function when invoked. The engine holds it for as long as it needs it. The function is
+// kept as its own type, not in a std::function, whose type-erasing code each handler would add
+// to the stub.
 template <class Interface, class... Arguments>
-class ComCallback final : public ComObject<Interface> {
+class ComCallback {
 public:
-    using Function = std::function<HRESULT(Arguments...)>;
-
+    template <class Function>
     static Microsoft::WRL::ComPtr<Interface> Make(Function function) {
         Microsoft::WRL::ComPtr<Interface> callback;
-        callback.Attach(new ComCallback(std::move(function)));
+        callback.Attach(new Handler<Function>(std::move(function)));
         return callback;
     }
 
-    HRESULT STDMETHODCALLTYPE Invoke(Arguments... arguments) override {
-        return function_(arguments...);
-    }
-
 private:
-    explicit ComCallback(Function function) : function_(std::move(function)) {}
+    template <class Function>
+    class Handler final : public ComObject<Interface> {
+    public:
+        explicit Handler(Function function) : function_(std::move(function)) {}
 
-    Function function_;
+        HRESULT STDMETHODCALLTYPE Invoke(Arguments... arguments) override {
+            return function_(arguments...);
+        }
+
+    private:
+        Function function_;
+    };
 };
 
 }  // namespace vorlenta

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace vorlenta {
+
+// Fills `bytes` from the operating system's own random number generator. Throws
+// std::runtime_error when the system gives none.
+void FillWithSystemRandom(std::span<std::byte> bytes);
+
+}  // namespace vorlenta

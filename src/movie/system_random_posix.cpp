@@ -1,0 +1,24 @@
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "movie/system_random.hpp"
+
+namespace vorlenta {
+
+void FillWithSystemRandom(std::span<std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::string("the system gives no random numbers: ") +
+                                     std::strerror(errno));
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace vorlenta
