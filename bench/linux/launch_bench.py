@@ -33,14 +33,15 @@ HOLD_MS = "2000"  # long enough to see the memory the playing movie takes
 STEADY_SECONDS = "10"
 STEADY_FIGURES = ("shown_fps", "dropped_frames")  # frame_probe's
 # The player's steps, in order, as its engine reports them.
-STEPS = ["host", "page", "engine", "movie", "frame"]
+STEPS = ["host", "page", "engine", "request", "movie", "frame"]
 # The launch's figures in the order they come, and what each span up to them is.
 BREAKDOWN = [
     ("mapped_ms", "process start, window mapped"),
     ("startup_host_ms", "engine module loaded"),
     ("startup_page_ms", "web process up, page open"),
     ("startup_engine_ms", "Ruffle's engine compiled"),
-    ("startup_movie_ms", "Ruffle instance made, movie read"),
+    ("startup_request_ms", "Ruffle instance made, movie asked"),
+    ("startup_movie_ms", "movie read"),
     ("startup_frame_ms", "first frame drawn"),
     ("frame_ms", "first frame on screen"),
 ]

@@ -282,6 +282,7 @@ void WebKitGtkHost::Serve(WebKitURISchemeRequest* request) const {
 }
 
 void WebKitGtkHost::ServeMovie(WebKitURISchemeRequest* request) const {
+    TraceStartup("request");
     if (page_.Movie().empty()) {
         Refuse(request);
         return;
