@@ -12,6 +12,7 @@ taken in turns, so that whatever else loads the machine weighs on each program a
   the first frame (a start that stalls is started once more by the player itself).
 
 usage: launch_bench.py [--build DIR] [--runs N] [--steady-runs N] [--starts N] [--load N]
+                       [launch] [steady] [stress]
 """
 
 import argparse
@@ -244,16 +245,19 @@ def main():
     parser.add_argument("--steady-runs", type=int, default=3)
     parser.add_argument("--starts", type=int, default=50)
     parser.add_argument("--load", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    parser.add_argument("parts", nargs="*", choices=["launch", "steady", "stress"],
-                        default=["launch", "steady", "stress"])
+    parser.add_argument("parts", nargs="*", metavar="launch|steady|stress",
+                        help="the parts to run (all when none is named)")
     args = parser.parse_args()
+    parts = args.parts or ["launch", "steady", "stress"]
+    if not set(parts) <= {"launch", "steady", "stress"}:
+        parser.error(f"unknown parts: {parts}")
     build = os.path.abspath(args.build)
     with e2e.Session(Arguments(build)) as session:
-        if "launch" in args.parts:
+        if "launch" in parts:
             launch(session, build, args.runs)
-        if "steady" in args.parts:
+        if "steady" in parts:
             steady(session, build, args.steady_runs)
-        if "stress" in args.parts:
+        if "stress" in parts:
             stress(session, build, args.starts, args.load)
     return 0
 
