@@ -20,6 +20,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -91,21 +92,25 @@ def figures_of(text):
 
 def measure_launch(session, probe, caption, point, colour, hold, command):
     """Times to mapped and first frame, peak PSS, and the start-up steps, from the launch."""
-    process = subprocess.Popen([probe, caption, *point, colour, hold, "--", *command],
-                               env=dict(session.env, VORLENTA_STARTUP_TRACE="1"),
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    peak = [0]
-    pid = int(process.stdout.readline().split()[1])
+    # The trace goes to a file: the probe's own lines are read as they come, through one reader.
+    with tempfile.TemporaryFile("w+") as trace:
+        process = subprocess.Popen([probe, caption, *point, colour, hold, "--", *command],
+                                   env=dict(session.env, VORLENTA_STARTUP_TRACE="1"),
+                                   stdout=subprocess.PIPE, stderr=trace, text=True)
+        peak = [0]
+        pid = int(process.stdout.readline().split()[1])
 
-    def sample():
-        while process.poll() is None:
-            peak[0] = max(peak[0], tree_pss_kib(pid))
-            time.sleep(0.1)
-    sampler = threading.Thread(target=sample)
-    sampler.start()
-    out, err = process.communicate()
-    sampler.join()
-    figures = figures_of(out + err)
+        def sample():
+            while process.poll() is None:
+                peak[0] = max(peak[0], tree_pss_kib(pid))
+                time.sleep(0.1)
+        sampler = threading.Thread(target=sample)
+        sampler.start()
+        out = process.stdout.read()
+        process.wait()
+        sampler.join()
+        trace.seek(0)
+        figures = figures_of(out + trace.read())
     start = figures.pop("clock_ms", 0)
     for step in STEPS + ["stalled"]:
         if f"startup_{step}_ms" in figures:
