@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""Launch benchmarks of the Linux player, in a private Xvfb with openbox, on the bundled sample:
-launch to window mapped and launch to the movie's first frame on screen, against an empty GTK
-window and a bare WebKitGTK view that loads Ruffle with the same movie; medians of the runs, taken
-in turns, and the peak memory (PSS) of each program's whole process tree.
+"""Benchmarks of the Linux player, in a private Xvfb with openbox, against an empty GTK window and
+a bare WebKitGTK view that loads Ruffle with the same movie. Every figure is a median of runs
+taken in turns, so that whatever else loads the machine weighs on each program alike.
 
-usage: launch_bench.py [BUILD_DIR] [RUNS]
+- launch: launch to window mapped and launch to the bundled sample's first frame on screen, the
+  peak memory (PSS) of each program's whole process tree, and where the player's time goes (its
+  engine reports each step of the start with VORLENTA_STARTUP_TRACE);
+- steady: frames shown a second and frames skipped over 10 s of a movie busy in ActionScript and
+  in drawing (heavy_movie.cpp), the player against the bare view;
+- stress: STARTS starts of the player while busy loops load the machine, and how many reached
+  the first frame (a start that stalls is started once more by the player itself).
+
+usage: launch_bench.py [--build DIR] [--runs N] [--steady-runs N] [--starts N] [--load N]
+                       [launch] [steady] [stress]
 """
 
+import argparse
 import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -20,7 +30,25 @@ import e2e  # noqa: E402
 
 TITLE_CARD = "FFD200"  # the sample's first frames
 STAGE_CENTRE = ("320", "240")
+PATCH_CENTRE = ("32", "32")  # the heavy movie's frame counter
 HOLD_MS = "2000"  # long enough to see the memory the playing movie takes
+STEADY_SECONDS = "10"
+STEADY_FIGURES = ("shown_fps", "dropped_frames")  # frame_probe's
+# The player's steps, in order, as its engine reports them.
+STEPS = ["host", "page", "engine", "request", "movie", "frame"]
+# The launch's figures in the order they come, and what each span up to them is.
+BREAKDOWN = [
+    ("mapped_ms", "process start, window mapped"),
+    ("startup_host_ms", "engine module loaded"),
+    ("startup_page_ms", "web process up, page open"),
+    ("startup_engine_ms", "Ruffle's engine compiled"),
+    ("startup_request_ms", "Ruffle instance made, movie asked"),
+    ("startup_movie_ms", "movie read"),
+    ("startup_frame_ms", "first frame drawn"),
+    ("frame_ms", "first frame on screen"),
+]
+
+TARGETS = {"first frame": 0.5, "window mapped": 1.5, "steady fps": 0.95, "peak PSS": 1.1}
 
 
 class Arguments:
@@ -48,70 +76,194 @@ def tree_pss_kib(session_id):
     return total
 
 
-def measure(session, probe, caption, point, colour, hold, command):
-    process = subprocess.Popen([probe, caption, *point, colour, hold, "--", *command],
-                               env=session.env, stdout=subprocess.PIPE, text=True)
+def figures_of(text):
+    """The "name value" lines of a probe and of the player's start-up trace."""
     figures = {}
-    peak = [0]
-    first = process.stdout.readline().split()
-    pid = int(first[1])
+    for line in text.splitlines():
+        parts = line.split()
+        if len(parts) != 2 or not (parts[0].endswith("_ms") or parts[0] in STEADY_FIGURES):
+            continue
+        try:
+            figures[parts[0]] = float(parts[1])
+        except ValueError:
+            pass
+    return figures
 
-    def sample():
-        while process.poll() is None:
-            peak[0] = max(peak[0], tree_pss_kib(pid))
-            time.sleep(0.1)
-    sampler = threading.Thread(target=sample)
-    sampler.start()
-    for line in process.stdout:
-        name, value = line.split()
-        figures[name] = float(value)
-    process.wait()
-    sampler.join()
+
+def measure_launch(session, probe, caption, point, colour, hold, command):
+    """Times to mapped and first frame, peak PSS, and the start-up steps, from the launch."""
+    # The trace goes to a file: the probe's own lines are read as they come, through one reader.
+    with tempfile.TemporaryFile("w+") as trace:
+        process = subprocess.Popen([probe, caption, *point, colour, hold, "--", *command],
+                                   env=dict(session.env, VORLENTA_STARTUP_TRACE="1"),
+                                   stdout=subprocess.PIPE, stderr=trace, text=True)
+        peak = [0]
+        pid = int(process.stdout.readline().split()[1])
+
+        def sample():
+            while process.poll() is None:
+                peak[0] = max(peak[0], tree_pss_kib(pid))
+                time.sleep(0.1)
+        sampler = threading.Thread(target=sample)
+        sampler.start()
+        out = process.stdout.read()
+        process.wait()
+        sampler.join()
+        trace.seek(0)
+        figures = figures_of(out + trace.read())
+    start = figures.pop("clock_ms", 0)
+    for step in STEPS + ["stalled"]:
+        if f"startup_{step}_ms" in figures:
+            figures[f"startup_{step}_ms"] -= start
     figures["pss_mib"] = peak[0] / 1024
     return figures
 
 
-def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+def measure_steady(session, probe, caption, command):
+    result = subprocess.run([probe, caption, *PATCH_CENTRE, STEADY_SECONDS, "--", *command],
+                            env=session.env, capture_output=True, text=True)
+    return figures_of(result.stdout)
+
+
+def median(runs, key):
+    values = [run[key] for run in runs if key in run]
+    return statistics.median(values) if values else float("nan")
+
+
+def ratio(line, value, base):
+    target = TARGETS[line]
+    better = value <= target * base if line != "steady fps" else value >= target * base
+    return f"{line}: {value / base:.2f} (target {target}{'' if better else ', missed'})"
+
+
+def player_file(session, build, movie, name):
+    player = os.path.join(session.folder, name)
+    subprocess.run([session.args.pack, "build", "--stub", session.args.player, "--movie", movie,
+                    "--output", player], check=True, capture_output=True)
+    os.chmod(player, 0o755)
+    return player
+
+
+def launch(session, build, runs):
     probe = os.path.join(build, "bench", "linux", "vorlenta_launch_probe")
-    ruffle = os.path.join(build, "resources", "web", "npm", "node_modules", "@ruffle-rs", "ruffle")
+    ruffle = os.path.join(build, "resources", "web", "npm", "node_modules", "@ruffle-rs",
+                          "ruffle")
     sample = os.path.join(build, "sample.swf")
-    with e2e.Session(Arguments(build)) as session:
-        player = os.path.join(session.folder, "Sample")
-        subprocess.run([session.args.pack, "build", "--stub", session.args.player, "--movie",
-                        sample, "--output", player], check=True, capture_output=True)
-        os.chmod(player, 0o755)
-        variants = {
-            "vorlenta": ("Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD, HOLD_MS, [player]),
-            "empty GTK window": ("Empty window", ("0", "0"), "-", HOLD_MS,
-                                 [os.path.join(build, "bench", "linux",
-                                               "vorlenta_bench_empty_window")]),
-            "bare Ruffle view": ("Bare Ruffle view", STAGE_CENTRE, TITLE_CARD, HOLD_MS,
-                                 [os.path.join(build, "bench", "linux",
-                                               "vorlenta_bench_bare_ruffle_view"), ruffle,
-                                  sample]),
-        }
-        results = {name: [] for name in variants}
-        for _ in range(runs):
-            for name, variant in variants.items():
-                results[name].append(measure(session, probe, *variant))
+    player = player_file(session, build, sample, "Sample")
+    variants = {
+        "vorlenta": ("Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD, HOLD_MS, [player]),
+        "empty GTK window": ("Empty window", ("0", "0"), "-", HOLD_MS,
+                             [os.path.join(build, "bench", "linux",
+                                           "vorlenta_bench_empty_window")]),
+        "bare Ruffle view": ("Bare Ruffle view", STAGE_CENTRE, TITLE_CARD, HOLD_MS,
+                             [os.path.join(build, "bench", "linux",
+                                           "vorlenta_bench_bare_ruffle_view"), ruffle, sample]),
+    }
+    results = {name: [] for name in variants}
+    for _ in range(runs):
+        for name, variant in variants.items():
+            results[name].append(measure_launch(session, probe, *variant))
 
-    def median(name, key):
-        values = [run[key] for run in results[name] if key in run]
-        return statistics.median(values) if values else float("nan")
-
-    print(f"median of {runs} runs, launch to ...")
+    print(f"launch: median of {runs} runs, from the launch to ...")
     print(f"{'':18} {'window mapped':>14} {'first frame':>12} {'peak PSS':>10}")
     for name in variants:
-        print(f"{name:18} {median(name, 'mapped_ms'):11.0f} ms {median(name, 'frame_ms'):9.0f} ms"
-              f" {median(name, 'pss_mib'):6.0f} MiB")
-    print(f"mapped: vorlenta / empty window = "
-          f"{median('vorlenta', 'mapped_ms') / median('empty GTK window', 'mapped_ms'):.2f}"
-          f" (target 1.5)")
-    print(f"first frame: vorlenta / bare Ruffle view = "
-          f"{median('vorlenta', 'frame_ms') / median('bare Ruffle view', 'frame_ms'):.2f}"
-          f" (target 1.1)")
+        print(f"{name:18} {median(results[name], 'mapped_ms'):11.0f} ms "
+              f"{median(results[name], 'frame_ms'):9.0f} ms "
+              f"{median(results[name], 'pss_mib'):6.0f} MiB")
+    ours = results["vorlenta"]
+    print(ratio("window mapped", median(ours, "mapped_ms"),
+                median(results["empty GTK window"], "mapped_ms")))
+    print(ratio("first frame", median(ours, "frame_ms"),
+                median(results["bare Ruffle view"], "frame_ms")))
+    print(ratio("peak PSS", median(ours, "pss_mib"),
+                median(results["bare Ruffle view"], "pss_mib")))
+    print("vorlenta's start, median time of each step after the one before:")
+    previous = None
+    for key, name in BREAKDOWN:
+        spans = [run[key] - (run[previous] if previous else 0) for run in ours
+                 if key in run and (previous is None or previous in run)]
+        span = statistics.median(spans) if spans else float("nan")
+        print(f"  {name:34} {span:6.0f} ms  (at {median(ours, key):5.0f} ms)")
+        previous = key
+
+
+def steady(session, build, runs):
+    probe = os.path.join(build, "bench", "linux", "vorlenta_frame_probe")
+    ruffle = os.path.join(build, "resources", "web", "npm", "node_modules", "@ruffle-rs",
+                          "ruffle")
+    movie = os.path.join(session.folder, "heavy.swf")
+    subprocess.run([os.path.join(build, "bench", "linux", "vorlenta_bench_heavy_movie"), movie],
+                   check=True)
+    player = player_file(session, build, movie, "Heavy")
+    variants = {
+        "vorlenta": ("Vorlenta - Heavy", [player]),
+        "bare Ruffle view": ("Bare Ruffle view",
+                             [os.path.join(build, "bench", "linux",
+                                           "vorlenta_bench_bare_ruffle_view"), ruffle, movie]),
+    }
+    results = {name: [] for name in variants}
+    for _ in range(runs):
+        for name, (caption, command) in variants.items():
+            results[name].append(measure_steady(session, probe, caption, command))
+    print(f"steady: heavy movie at 60 frames a second, {STEADY_SECONDS} s, median of {runs} runs")
+    for name in variants:
+        print(f"{name:18} {median(results[name], 'shown_fps'):6.1f} frames/s shown, "
+              f"{median(results[name], 'dropped_frames'):4.0f} frames skipped")
+    print(ratio("steady fps", median(results["vorlenta"], "shown_fps"),
+                median(results["bare Ruffle view"], "shown_fps")))
+
+
+def stress(session, build, starts, load):
+    probe = os.path.join(build, "bench", "linux", "vorlenta_launch_probe")
+    player = player_file(session, build, os.path.join(build, "sample.swf"), "Sample")
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(load)]
+    reached, restarted, frames, stalls = 0, 0, [], []
+    try:
+        for _ in range(starts):
+            run = measure_launch(session, probe, "Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD,
+                                 "0", [player])
+            if "frame_ms" in run:
+                reached += 1
+                frames.append(run["frame_ms"])
+            if "startup_stalled_ms" in run:
+                restarted += 1
+                last = max((s for s in STEPS if f"startup_{s}_ms" in run and
+                            run[f"startup_{s}_ms"] < run["startup_stalled_ms"]),
+                           key=STEPS.index, default="launch")
+                stalls.append(last)
+    finally:
+        for process in busy:
+            process.kill()
+            process.wait()
+    print(f"stress: {starts} starts beside {load} busy loops")
+    print(f"  reached the first frame: {reached} of {starts}"
+          f" (median {statistics.median(frames) if frames else float('nan'):.0f} ms,"
+          f" slowest {max(frames, default=float('nan')):.0f} ms)")
+    print(f"  stalled and started once more: {restarted}"
+          + (f", after the step: {', '.join(stalls)}" if stalls else ""))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--steady-runs", type=int, default=3)
+    parser.add_argument("--starts", type=int, default=50)
+    parser.add_argument("--load", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("parts", nargs="*", metavar="launch|steady|stress",
+                        help="the parts to run (all when none is named)")
+    args = parser.parse_args()
+    parts = args.parts or ["launch", "steady", "stress"]
+    if not set(parts) <= {"launch", "steady", "stress"}:
+        parser.error(f"unknown parts: {parts}")
+    build = os.path.abspath(args.build)
+    with e2e.Session(Arguments(build)) as session:
+        if "launch" in parts:
+            launch(session, build, args.runs)
+        if "steady" in parts:
+            steady(session, build, args.steady_runs)
+        if "stress" in parts:
+            stress(session, build, args.starts, args.load)
     return 0
 
 

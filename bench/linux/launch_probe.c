@@ -4,7 +4,8 @@
  * whoever reads the figures can find all of its processes by that session.
  *
  * usage: launch_probe CAPTION X Y RRGGBB|- HOLD_MS -- COMMAND [ARGS...]
- * prints: pid N / mapped_ms M / frame_ms F (one per line, as they become known) */
+ * prints: pid N / clock_ms C (the monotonic clock at the start) / mapped_ms M / frame_ms F (one per
+ * line, as they become known) */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         execvp(argv[7], argv + 7);
         _exit(127);
     }
-    printf("pid %d\n", child);
+    printf("pid %d\nclock_ms %.1f\n", child, start);
     fflush(stdout);
 
     int status = 0;

@@ -5,7 +5,10 @@
 // "ready" once the page can take commands; "fscommand COMMAND ARGS" for each FSCommand the movie
 // sends, both parts percent-encoded as UTF-8; and the keys and clicks that leave full screen
 // ("keydown Escape", "keyup Escape", "dblclick"), which under WebView2 reach the page's engine in a
-// process of its own and never pass the player's message loop.
+// process of its own and never pass the player's message loop; and the steps of a start: "startup
+// page" and "startup engine" (early_start.js) as the page opens and once Ruffle's engine is
+// compiled, then for each movie "startup movie" once its header is read and "startup frame" once
+// its first frame shows.
 (() => {
     const settings = {
         autoplay: "on",
@@ -68,6 +71,7 @@
                 }
                 stage.classList.remove("starting");
                 drawn = true;
+                tellHost("startup frame");
                 focusElement.call(starting);
             }));
     }
@@ -97,6 +101,7 @@
         starting.addEventListener("loadeddata", () => revealOnFirstFrame(starting));
         starting.addEventListener("loadedmetadata", () => {
             if (starting === player) {
+                tellHost("startup movie");
                 fitStage();
             }
         });

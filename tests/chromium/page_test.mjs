@@ -173,6 +173,11 @@ async function run() {
             () => document.activeElement?.tagName === "RUFFLE-PLAYER"));
         await shows(BACKGROUND, "the movie past its first second");
         await screenshot("chromium-playing");
+        // Ruffle took the engine the page compiled as it opened (one fetch of it, below).
+        const steps = (await posted()).filter((m) => m.startsWith("startup "));
+        check(JSON.stringify(steps) ===
+            JSON.stringify(["startup page", "startup engine", "startup movie", "startup frame"]),
+            `the page reported the start as ${JSON.stringify(steps)}`);
 
         // show: hidden, the page shows nothing but what is behind it (white here).
         await command(() => vorlenta.show(false));
@@ -222,7 +227,8 @@ async function run() {
             const messages = await posted();
             return ["keydown Escape", "keyup Escape", "dblclick"].every((m) => messages.includes(m));
         });
-        const shortcuts = (await posted()).filter((m) => m !== "ready" && !m.startsWith("fscommand "));
+        const shortcuts = (await posted()).filter((m) => m !== "ready" && !m.startsWith("fscommand ") &&
+            !m.startsWith("startup "));
         check(JSON.stringify(shortcuts) === JSON.stringify(["keydown Escape", "keyup Escape", "dblclick"]),
             `the page forwarded ${JSON.stringify(shortcuts)}`);
 

@@ -160,6 +160,20 @@ INSTANTIATE_TEST_SUITE_P(
         CommandMessage{"NoSpaceAfterTheWord", "fscommandquit ", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RufflePageTest, ReportsTheStepsOfAStartWhichNeverMakeThePageReady) {
+    std::vector<std::string> steps;
+    page.Receive("startup page");
+    page.OnStartupStep([&steps](std::string_view step) { steps.emplace_back(step); });
+    page.Receive("startup engine");
+    page.Receive("startup frame");
+    page.Receive("startup");
+    page.SetMovie("/tmp/Nabrix_Holiday.swf");
+
+    EXPECT_THAT(steps, ElementsAre("engine", "frame"));
+    EXPECT_FALSE(page.IsReady());
+    EXPECT_THAT(scripts, IsEmpty());
+}
+
 TEST_F(RufflePageTest, ACommandWithoutAListenerIsDropped) {
     page.Receive("ready");
     page.Receive("fscommand quit ");

@@ -22,14 +22,26 @@ enum TagCode : std::uint16_t {
 
 enum ActionCode : std::uint8_t {
     ActionEnd = 0x00,
+    ActionMultiply = 0x0C,
+    ActionNot = 0x12,
     ActionPop = 0x17,
     ActionGetVariable = 0x1C,
+    ActionSetVariable = 0x1D,
+    ActionModulo = 0x3F,
+    ActionAdd2 = 0x47,
+    ActionLess2 = 0x48,
     ActionGetMember = 0x4E,
+    ActionSetMember = 0x4F,
     ActionCallMethod = 0x52,
     ActionGetUrl = 0x83,
     ActionPush = 0x96,
+    ActionJump = 0x99,
     ActionDefineFunction = 0x9B,
+    ActionIf = 0x9D,
 };
+
+// A jump's or an if's record: the code, its 2-byte length and the 2-byte offset.
+constexpr std::int32_t BranchRecordSize = 5;
 
 // The types of an ActionPush value.
 enum PushType : std::uint8_t { PushStringType = 0, PushNullType = 2, PushIntegerType = 7 };
@@ -210,30 +222,109 @@ void Actions::Record(std::uint8_t code, std::span<const std::byte> payload) {
     }
 }
 
-void Actions::PushString(std::string_view text) {
+Actions& Actions::PushString(std::string_view text) {
     std::vector<std::byte> payload{std::byte{PushStringType}};
     AppendString(payload, text);
     Record(ActionPush, payload);
+    return *this;
 }
 
-void Actions::PushInteger(std::int32_t value) {
+Actions& Actions::PushInteger(std::int32_t value) {
     std::vector<std::byte> payload{std::byte{PushIntegerType}};
     AppendLittleEndian(payload, static_cast<std::uint32_t>(value), 4);
     Record(ActionPush, payload);
+    return *this;
 }
 
-void Actions::PushNull() {
+Actions& Actions::PushNull() {
     const std::byte payload[] = {std::byte{PushNullType}};
     Record(ActionPush, payload);
+    return *this;
+}
+
+Actions& Actions::GetVariable() {
+    Record(ActionGetVariable);
+    return *this;
+}
+
+Actions& Actions::SetVariable() {
+    Record(ActionSetVariable);
+    return *this;
+}
+
+Actions& Actions::GetMember() {
+    Record(ActionGetMember);
+    return *this;
+}
+
+Actions& Actions::SetMember() {
+    Record(ActionSetMember);
+    return *this;
+}
+
+Actions& Actions::CallMethodAndDropResult() {
+    Record(ActionCallMethod);
+    Record(ActionPop);
+    return *this;
+}
+
+Actions& Actions::Add() {
+    Record(ActionAdd2);
+    return *this;
+}
+
+Actions& Actions::Multiply() {
+    Record(ActionMultiply);
+    return *this;
+}
+
+Actions& Actions::Modulo() {
+    Record(ActionModulo);
+    return *this;
+}
+
+Actions& Actions::Less() {
+    Record(ActionLess2);
+    return *this;
+}
+
+// condition; not; if (past the loop); body; jump (back to the condition). Offsets count from the
+// end of the branch record.
+Actions& Actions::While(const Actions& condition, const Actions& body) {
+    const auto branch = [this](std::uint8_t code, std::int32_t offset) {
+        std::vector<std::byte> payload;
+        AppendLittleEndian(payload, static_cast<std::uint32_t>(offset), 2);
+        Record(code, payload);
+    };
+    const auto size = [](const Actions& actions) {
+        return static_cast<std::int32_t>(actions.bytes_.size());
+    };
+    Append(bytes_, condition.bytes_);
+    Record(ActionNot);
+    branch(ActionIf, size(body) + BranchRecordSize);
+    Append(bytes_, body.bytes_);
+    branch(ActionJump, -(size(body) + BranchRecordSize + BranchRecordSize + 1 + size(condition)));
+    return *this;
+}
+
+Actions& Actions::Then(const Actions& more) {
+    Append(bytes_, more.bytes_);
+    return *this;
+}
+
+Actions& Actions::PushFunction(const Actions& body) {
+    std::vector<std::byte> payload;
+    AppendString(payload, "");
+    AppendLittleEndian(payload, 0, 2);  // parameters
+    AppendLittleEndian(payload, static_cast<std::uint32_t>(body.bytes_.size()), 2);
+    Record(ActionDefineFunction, payload);
+    Append(bytes_, body.bytes_);
+    return *this;
 }
 
 // An anonymous function without parameters or body: DefineFunction leaves it on the stack.
 void Actions::PushEmptyFunction() {
-    std::vector<std::byte> payload;
-    AppendString(payload, "");
-    AppendLittleEndian(payload, 0, 2);  // parameters
-    AppendLittleEndian(payload, 0, 2);  // code size
-    Record(ActionDefineFunction, payload);
+    PushFunction(Actions());
 }
 
 // flash.external.ExternalInterface, as a compiler looks it up: the first name as a variable,
@@ -249,8 +340,7 @@ void Actions::PushExternalInterface() {
 
 void Actions::CallMethodAndDropResult(std::string_view method) {
     PushString(method);
-    Record(ActionCallMethod);
-    Record(ActionPop);
+    CallMethodAndDropResult();
 }
 
 SwfWriter::SwfWriter(const Header& header) : version_(header.version) {

@@ -51,14 +51,34 @@ public:
     // dropped: the page gets a method of that name.
     Actions& AddExternalCallback(std::string_view name);
 
+    // The stack machine itself, for movies that compute: values pushed, variables and members
+    // read and written by the name below them on the stack, and the arithmetic of ActionScript 1.
+    Actions& PushString(std::string_view text);
+    Actions& PushInteger(std::int32_t value);
+    Actions& PushNull();
+    Actions& GetVariable();
+    Actions& SetVariable();
+    Actions& GetMember();
+    Actions& SetMember();
+    // object.method(arguments...): the arguments, last first, their count, the object and the
+    // method's name are on the stack; the result is dropped.
+    Actions& CallMethodAndDropResult();
+    Actions& Add();
+    Actions& Multiply();
+    Actions& Modulo();
+    Actions& Less();
+    // while (condition) body: `condition` leaves one value on the stack.
+    Actions& While(const Actions& condition, const Actions& body);
+    // The actions of `more`, after these.
+    Actions& Then(const Actions& more);
+    // Pushes a function without parameters that runs `body`.
+    Actions& PushFunction(const Actions& body);
+
     // The actions and the closing ActionEnd.
     std::vector<std::byte> Bytes() const;
 
 private:
     void Record(std::uint8_t code, std::span<const std::byte> payload = {});
-    void PushString(std::string_view text);
-    void PushInteger(std::int32_t value);
-    void PushNull();
     void PushEmptyFunction();
     void PushExternalInterface();
     void CallMethodAndDropResult(std::string_view method);

@@ -103,7 +103,35 @@ INSTANTIATE_TEST_SUITE_P(
                          {0x96, 5, 0x00, 0x07, 3, 0, 0, 0},
                          ExternalInterface,
                          PushString("addCallback"),
-                         {0x52, 0x17, 0x00}})}),
+                         {0x52, 0x17, 0x00}})},
+        // while (i < 3) i = i + 1: the condition (6 + 1 + 8 + 1 bytes), Not, an If over the
+        // body (23 bytes) and the Jump, the body, and a Jump back over itself, the body, the If,
+        // the Not and the condition: -(5 + 23 + 5 + 1 + 16) = -50, 0xFFCE.
+        ActionCase{"WhileBranchesPastTheBodyAndBackToTheCondition",
+                   Actions().While(Actions().PushString("i").GetVariable().PushInteger(3).Less(),
+                                   Actions()
+                                       .PushString("i")
+                                       .PushString("i")
+                                       .GetVariable()
+                                       .PushInteger(1)
+                                       .Add()
+                                       .SetVariable()),
+                   Join({PushString("i"),
+                         {0x1C},
+                         {0x96, 5, 0x00, 0x07, 3, 0, 0, 0},
+                         {0x48, 0x12},
+                         {0x9D, 2, 0x00, 28, 0x00},
+                         PushString("i"),
+                         PushString("i"),
+                         {0x1C},
+                         {0x96, 5, 0x00, 0x07, 1, 0, 0, 0},
+                         {0x47, 0x1D},
+                         {0x99, 2, 0x00, 0xCE, 0xFF},
+                         {0x00}})},
+        // DefineFunction's code size counts the body that follows the record.
+        ActionCase{"AFunctionCarriesItsBodyAfterItsRecord",
+                   Actions().PushFunction(Actions().PushNull()),
+                   Join({{0x9B, 5, 0x00, 0x00, 0, 0, 4, 0}, {0x96, 1, 0x00, 0x02}, {0x00}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DoActionTagTest, CarriesTheActionsUnderCode12) {

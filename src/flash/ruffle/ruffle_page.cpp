@@ -30,6 +30,7 @@ std::string JavaScriptString(std::string_view text) {
 }
 
 constexpr std::string_view MovieCommandMessage = "fscommand ";
+constexpr std::string_view StartupStepMessage = "startup ";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -104,6 +105,12 @@ void RufflePage::SetMenu(bool full) {
 void RufflePage::Receive(std::string_view message) {
     if (message.starts_with(MovieCommandMessage)) {
         ReceiveMovieCommand(message.substr(MovieCommandMessage.size()));
+        return;
+    }
+    if (message.starts_with(StartupStepMessage)) {
+        if (onStartupStep_) {
+            onStartupStep_(message.substr(StartupStepMessage.size()));
+        }
         return;
     }
     for (const auto& [text, shortcut] : Shortcuts) {

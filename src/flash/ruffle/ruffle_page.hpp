@@ -22,6 +22,8 @@ class RufflePage {
 public:
     using RunScript = std::function<void(const std::string& script)>;
     using ShortcutHeard = std::function<void(PageShortcut)>;
+    // A step of a movie's start, by the page's name for it: "engine", "movie", "frame".
+    using StartupStepHeard = std::function<void(std::string_view step)>;
 
     // A host whose toolkit never sees the page's input passes onShortcut; without it the page's
     // shortcuts are not taken up.
@@ -38,9 +40,12 @@ public:
 
     // The movie's FSCommands, as the page reports them.
     void OnMovieCommand(MovieCommandHandler handler) { onMovieCommand_ = std::move(handler); }
+    // The steps of each movie's start, as the page reports them.
+    void OnStartupStep(StartupStepHeard handler) { onStartupStep_ = std::move(handler); }
 
     // A message the page posted: "ready" once it can take scripts; a shortcut, whenever;
-    // "fscommand COMMAND ARGS", each part percent-encoded UTF-8, for an FSCommand of the movie.
+    // "fscommand COMMAND ARGS", each part percent-encoded UTF-8, for an FSCommand of the movie;
+    // "startup STEP" as a movie starts.
     // The page runs the movie, so what it posts is only ever taken as the movie's own asking.
     void Receive(std::string_view message);
     bool IsReady() const { return ready_; }
@@ -60,6 +65,7 @@ private:
     NativePath movie_;
     unsigned loadCount_ = 0;
     MovieCommandHandler onMovieCommand_;
+    StartupStepHeard onStartupStep_;
 };
 
 }  // namespace vorlenta

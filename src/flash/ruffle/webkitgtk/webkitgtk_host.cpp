@@ -23,12 +23,36 @@ void Refuse(WebKitURISchemeRequest* request) {
     g_error_free(error);
 }
 
+// With a real Content-Type header, not only the content type the engine sniffs by: without it the
+// page's fetch sees no type, and WebAssembly.compileStreaming refuses the engine.
 void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length,
              const char* mimeType) {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     webkit_uri_scheme_response_set_content_type(response, mimeType);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", mimeType);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
+}
+
+// On a loaded machine a start now and then never gets past some step, with nothing in WebKit's
+// log (a bare Ruffle view does it too). A step that has not come this long after the one before
+// counts as stalled, far longer than any start takes even on a busy machine: the movie is started
+// once more, and when that stalls too the player says so.
+constexpr guint StartupStallSeconds = 20;
+constexpr int RestartsOnStall = 1;
+
+// With VORLENTA_STARTUP_TRACE set, each step of a movie's start goes to stderr with the monotonic
+// clock's time, in milliseconds, for the launch benchmark to set beside what it measures.
+const bool TracingStartup = g_getenv("VORLENTA_STARTUP_TRACE") != nullptr;
+
+void TraceStartup(std::string_view step) {
+    if (TracingStartup) {
+        g_printerr("startup_%.*s_ms %.1f\n", static_cast<int>(step.size()), step.data(),
+                   static_cast<double>(g_get_monotonic_time()) / 1000.0);
+    }
 }
 
 // Ruffle fails with an invalid language tag when the locale is "C", so the engine always gets
@@ -53,6 +77,8 @@ std::vector<std::string> PreferredLanguages() {
 WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
     : onEngineFailure_(std::move(onEngineFailure)),
       page_([this](const std::string& script) { RunOnPage(script); }) {
+    TraceStartup("host");
+    page_.OnStartupStep([this](std::string_view step) { HearStartupStep(step); });
     // Ephemeral: the engine keeps no cache, cookies or storage on disk.
     context_ = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -110,6 +136,7 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
 }
 
 WebKitGtkHost::~WebKitGtkHost() {
+    StopWatchingStartup();
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
     // The context, and with it the scheme handler that points here, goes with the last
@@ -121,10 +148,59 @@ WebKitGtkHost::~WebKitGtkHost() {
 
 void WebKitGtkHost::SetMovie(const NativePath& movie) {
     page_.SetMovie(movie);
+    restarts_ = 0;
+    if (page_.Movie().empty()) {
+        StopWatchingStartup();
+    } else {
+        WatchStartup();
+    }
 }
 
 void WebKitGtkHost::Stop() {
+    StopWatchingStartup();
     page_.Stop();
+}
+
+void WebKitGtkHost::HearStartupStep(std::string_view step) {
+    TraceStartup(step);
+    if (startupWatch_ == 0) {
+        return;
+    }
+    if (step == "frame") {
+        StopWatchingStartup();
+    } else {
+        WatchStartup();
+    }
+}
+
+void WebKitGtkHost::WatchStartup() {
+    StopWatchingStartup();
+    startupWatch_ =
+        g_timeout_add_seconds(StartupStallSeconds, &WebKitGtkHost::OnStartupStalled, this);
+}
+
+void WebKitGtkHost::StopWatchingStartup() {
+    if (startupWatch_ != 0) {
+        g_source_remove(startupWatch_);
+        startupWatch_ = 0;
+    }
+}
+
+gboolean WebKitGtkHost::OnStartupStalled(gpointer self) {
+    auto* host = static_cast<WebKitGtkHost*>(self);
+    host->startupWatch_ = 0;
+    TraceStartup("stalled");
+    if (host->restarts_ == RestartsOnStall) {
+        host->ReportEngineFailure(
+            "The web engine that plays the movie did not show it, though it was started twice. "
+            "Start the player again.");
+        return G_SOURCE_REMOVE;
+    }
+    const int restarts = host->restarts_ + 1;
+    const std::filesystem::path movie = host->page_.Movie();
+    host->SetMovie(movie);
+    host->restarts_ = restarts;
+    return G_SOURCE_REMOVE;
 }
 
 void WebKitGtkHost::SetVisible(bool visible) {
@@ -188,19 +264,25 @@ void WebKitGtkHost::Serve(WebKitURISchemeRequest* request) const {
         Refuse(request);
         return;
     }
-    GBytes* bytes = g_resources_lookup_data((ResourceFolder + path).c_str(),
-                                            G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-    if (bytes == nullptr) {
+    // A stream that inflates as the engine reads it, so that the engine's 14 MB are never
+    // inflated at once here, and the page compiles the first bytes while the rest follow.
+    const std::string resource = ResourceFolder + path;
+    gsize size = 0;
+    GInputStream* stream =
+        g_resources_get_info(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &size, nullptr,
+                             nullptr)
+            ? g_resources_open_stream(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)
+            : nullptr;
+    if (stream == nullptr) {
         Refuse(request);
         return;
     }
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    Respond(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)), MimeTypeOf(path));
+    Respond(request, stream, static_cast<gint64>(size), MimeTypeOf(path));
     g_object_unref(stream);
-    g_bytes_unref(bytes);
 }
 
 void WebKitGtkHost::ServeMovie(WebKitURISchemeRequest* request) const {
+    TraceStartup("request");
     if (page_.Movie().empty()) {
         Refuse(request);
         return;

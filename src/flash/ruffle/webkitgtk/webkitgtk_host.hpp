@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
 
 #include "flash/ruffle/ruffle_page.hpp"
 #include "flash/ruffle/webkitgtk/ruffle_engine.hpp"
@@ -44,10 +45,15 @@ private:
     static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer self);
 
+    static gboolean OnStartupStalled(gpointer self);
+
     void Serve(WebKitURISchemeRequest* request) const;
     void ServeMovie(WebKitURISchemeRequest* request) const;
     void RunOnPage(const std::string& script);
     void ReportEngineFailure(const std::string& utf8Message);
+    void HearStartupStep(std::string_view step);
+    void WatchStartup();
+    void StopWatchingStartup();
 
     EngineFailure onEngineFailure_;
     WebKitWebContext* context_ = nullptr;
@@ -55,6 +61,10 @@ private:
     WebKitWebView* view_ = nullptr;
     RufflePage page_;
     bool engineFailed_ = false;
+    // The timer that catches a movie's start that stalls, and how often the movie was started
+    // again since the player asked for it.
+    guint startupWatch_ = 0;
+    int restarts_ = 0;
 };
 
 }  // namespace vorlenta
