@@ -35,8 +35,8 @@ class Soak:
     """One program under its probe in an X server of its own: the PSS in MiB after the first
     start and every EVERY cycles, and each restart in ms."""
 
-    def __init__(self, session, probe, caption, cycles, command):
-        self.caption = caption
+    def __init__(self, name, session, probe, caption, cycles, command):
+        self.name = name
         self.process = subprocess.Popen(
             [probe, caption, *STAGE_CENTRE, TITLE_CARD, *STOP, *PLAY, str(cycles), str(EVERY),
              HOLD_MS, "--", *command],
@@ -57,11 +57,15 @@ class Soak:
             elif words[0] == "restart_ms":
                 self.restarts.append(float(words[2]))
             elif words[0] == "cycle":
-                self.pss[int(words[1])] = tree_pss_kib(self.pid) / 1024
+                cycle = int(words[1])
+                self.pss[cycle] = tree_pss_kib(self.pid) / 1024
+                # As it goes, for a run cut short.
+                print(f"{self.name}: cycle {cycle}: {self.pss[cycle]:.0f} MiB", file=sys.stderr,
+                      flush=True)
                 return True
         self.process.wait()
         if self.process.returncode != 0:
-            print(f"{self.caption}: the run ended early, after {len(self.restarts)} cycles",
+            print(f"{self.name}: the run ended early, after {len(self.restarts)} cycles",
                   file=sys.stderr)
         return False
 
@@ -101,7 +105,7 @@ def main():
             # All of them run at once, each in its own X server, and take turns: one goes through
             # its next ten cycles while the others wait with their movies playing, so that
             # whatever else loads the machine loads them alike.
-            soaks = {name: Soak(session, probe, caption, options.cycles, command)
+            soaks = {name: Soak(name, session, probe, caption, options.cycles, command)
                      for name, (session, caption, command) in variants.items()}
             running = list(soaks)
             while running:
