@@ -71,12 +71,23 @@
         }
     }
 
+    // What a lost context still holds, and the rest of an engine instance that only script
+    // objects keep, goes only when the garbage collector takes them, and WebKit's collector
+    // counts them for next to nothing. It does count the memory of an array buffer: a few
+    // short-lived ones make it collect before the next movie starts.
+    function urgeCollection() {
+        for (let i = 0; i < 8; ++i) {
+            new ArrayBuffer(16 << 20);
+        }
+    }
+
     function clear() {
         if (shown !== 0) {
             const canvases = [...shadow.querySelectorAll("canvas")];
             // Leaving the document destroys the player's engine instance with the movie it holds.
             stage.remove();
             releaseCanvases(canvases);
+            urgeCollection();
             shown = 0;
         }
         drawn = false;
