@@ -14,6 +14,7 @@ Each --player adds a player stub to compare (the first is BUILD_DIR's own), name
 import argparse
 import contextlib
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -69,6 +70,17 @@ class Soak:
                   file=sys.stderr)
         return False
 
+    def close(self):
+        """Ends the probe and its program, however the run ends."""
+        if self.process.poll() is None:
+            if self.pid is not None:
+                try:
+                    os.killpg(self.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            self.process.kill()
+            self.process.wait()
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -77,6 +89,8 @@ def main():
     parser.add_argument("rounds", nargs="?", type=int, default=1)
     parser.add_argument("--player", action="append", default=[])
     options = parser.parse_args()
+    # Ended from outside, it still ends its programs and X servers.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     build = os.path.abspath(options.build)
     probe = os.path.join(build, "bench", "linux", "vorlenta_soak_probe")
     ruffle = os.path.join(build, "resources", "web", "npm", "node_modules", "@ruffle-rs", "ruffle")
@@ -105,11 +119,16 @@ def main():
             # All of them run at once, each in its own X server, and take turns: one goes through
             # its next ten cycles while the others wait with their movies playing, so that
             # whatever else loads the machine loads them alike.
-            soaks = {name: Soak(name, session, probe, caption, options.cycles, command)
-                     for name, (session, caption, command) in variants.items()}
-            running = list(soaks)
-            while running:
-                running = [name for name in running if soaks[name].run_to_pause()]
+            soaks = {}
+            try:
+                for name, (session, caption, command) in variants.items():
+                    soaks[name] = Soak(name, session, probe, caption, options.cycles, command)
+                running = list(soaks)
+                while running:
+                    running = [name for name in running if soaks[name].run_to_pause()]
+            finally:
+                for run in soaks.values():
+                    run.close()
             for name, run in soaks.items():
                 results[name].append({"pss": run.pss, "restarts": run.restarts})
 
