@@ -61,8 +61,10 @@ class Soak:
                 cycle = int(words[1])
                 self.pss[cycle] = tree_pss_kib(self.pid) / 1024
                 # As it goes, for a run cut short.
-                print(f"{self.name}: cycle {cycle}: {self.pss[cycle]:.0f} MiB", file=sys.stderr,
-                      flush=True)
+                recent = self.restarts[-EVERY:]
+                restart = f", restart {statistics.median(recent):.0f} ms" if recent else ""
+                print(f"{self.name}: cycle {cycle}: {self.pss[cycle]:.0f} MiB{restart}",
+                      file=sys.stderr, flush=True)
                 return True
         self.process.wait()
         if self.process.returncode != 0:
