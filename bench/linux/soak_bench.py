@@ -2,10 +2,11 @@
 """Soak benchmark of the Linux player, in a private Xvfb with openbox, on the bundled sample: Stop,
 then Play 1.2 s later, CYCLES times in a row, against a bare WebKitGTK view with Ruffle whose Stop
 removes its Ruffle player and whose Play creates a new one. Every 10 cycles, the memory (PSS) of
-each program's whole process tree (UI process and the engine's processes); every cycle, the
-restart: the Play click to the movie's first frame on screen. The programs run at once, each in
-an X server of its own, and take turns, ten cycles each; ROUNDS times. The report gives the medians
-over the rounds and the ratios.
+each program's whole process tree (UI process and the engine's processes; the progress lines
+give its anonymous part too, which other programs mapping the same libraries leave alone); every
+cycle, the restart: the Play click to the movie's first frame on screen. The programs run at once,
+each in an X server of its own, and take turns, ten cycles each; ROUNDS times. The report gives the
+medians over the rounds and the ratios.
 
 usage: soak_bench.py [BUILD_DIR] [CYCLES] [ROUNDS] [--player STUB]...
 Each --player adds a player stub to compare (the first is BUILD_DIR's own), named by its path.
@@ -30,6 +31,26 @@ HOLD_MS = "1000"  # the movie plays this long after its first frame is back, bef
 STOP = ("383", "499")
 PLAY = ("255", "499")
 SHOWN_CYCLES = (0, 10, 30, 100, 200, 300)
+
+
+def tree_anonymous_pss_kib(session_id):
+    """The part of the tree's PSS that is no file's: it does not change when other programs that
+    map the same libraries start or end."""
+    total = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                if int(stat.read().rsplit(")", 1)[1].split()[3]) != session_id:
+                    continue
+            with open(f"/proc/{entry}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss_Anon:"):
+                        total += int(line.split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+    return total
 
 
 class Soak:
@@ -60,11 +81,12 @@ class Soak:
             elif words[0] == "cycle":
                 cycle = int(words[1])
                 self.pss[cycle] = tree_pss_kib(self.pid) / 1024
+                anonymous = tree_anonymous_pss_kib(self.pid) / 1024
                 # As it goes, for a run cut short.
                 recent = self.restarts[-EVERY:]
                 restart = f", restart {statistics.median(recent):.0f} ms" if recent else ""
-                print(f"{self.name}: cycle {cycle}: {self.pss[cycle]:.0f} MiB{restart}",
-                      file=sys.stderr, flush=True)
+                print(f"{self.name}: cycle {cycle}: {self.pss[cycle]:.0f} MiB, anonymous "
+                      f"{anonymous:.0f} MiB{restart}", file=sys.stderr, flush=True)
                 return True
         self.process.wait()
         if self.process.returncode != 0:
