@@ -28,13 +28,25 @@
         unmuteOverlay: "hidden",
     };
 
-    // The player element, the stage box of ours that holds it, and its API, taken before the movie
-    // runs: a movie's ExternalInterface callbacks become methods of the element under names the
-    // movie chooses, so the page calls nothing of the element's own once the movie has started.
+    // One Ruffle player for the page's life, made by the first load, with the stage box of ours
+    // that holds it, its API and its shadow root, all taken before a movie runs: a movie's
+    // ExternalInterface callbacks become methods of the element under names the movie chooses, so
+    // the page calls nothing of the element's own once a movie has started. Ruffle ties every
+    // player it makes to the document with listeners of its own, so a player made per movie would
+    // never be freed.
     let player = null;
     let stage = null;
     let api = null;
+    let shadow = null;
+    // Loads are counted: `shown` is the one the page is to show, 0 while it shows none, and
+    // `engine` the one whose engine instance the player holds.
+    let loads = 0;
+    let shown = 0;
+    let engine = 0;
     let drawn = false;
+    // Each load waits for the one before: two at once in one player would leave an engine
+    // instance that nothing destroys.
+    let loading = Promise.resolve();
     // What the movie asked for with allowscale and showmenu; it holds for every movie loaded.
     let scaleMode = "showAll";
     let fullMenu = true;
@@ -49,13 +61,37 @@
         }
     }
 
+    // Ruffle draws each movie on a canvas of its own and leaves the old one's WebGL context, with
+    // its drawing buffers, to the garbage collector, which seldom runs on a page this small: the
+    // contexts of a few dozen restarts would pile up. Shrunk to a pixel, a context lets its
+    // drawing buffers go at once; lost, the textures and buffers made in it.
+    function releaseCanvases(canvases) {
+        for (const canvas of canvases) {
+            const context = canvas.getContext("webgl2") ?? canvas.getContext("webgl");
+            canvas.width = 1;
+            canvas.height = 1;
+            context?.getExtension("WEBGL_lose_context")?.loseContext();
+        }
+    }
+
+    // What a lost context still holds, and the rest of an engine instance that only script
+    // objects keep, goes only when the garbage collector takes them, and WebKit's collector
+    // counts them for next to nothing. It does count the memory of an array buffer: a few
+    // short-lived ones make it collect before the next movie starts.
+    function urgeCollection() {
+        for (let i = 0; i < 8; ++i) {
+            new ArrayBuffer(16 << 20);
+        }
+    }
+
     function clear() {
-        if (player !== null) {
-            // Leaving the document destroys the Ruffle instance with everything it holds.
+        if (shown !== 0) {
+            const canvases = [...shadow.querySelectorAll("canvas")];
+            // Leaving the document destroys the player's engine instance with the movie it holds.
             stage.remove();
-            player = null;
-            stage = null;
-            api = null;
+            releaseCanvases(canvases);
+            urgeCollection();
+            shown = 0;
         }
         drawn = false;
         fitStage();
@@ -63,21 +99,22 @@
 
     // Ruffle draws a movie's first frame on the animation frame after its header is read; the
     // second one is sure to show it.
-    function revealOnFirstFrame(starting) {
+    function revealOnFirstFrame() {
+        const revealing = engine;
         requestAnimationFrame(() =>
             requestAnimationFrame(() => {
-                if (starting !== player) {
+                if (revealing !== shown || revealing !== engine) {
                     return;
                 }
                 stage.classList.remove("starting");
                 drawn = true;
                 tellHost("startup frame");
-                focusElement.call(starting);
+                focusElement.call(player);
             }));
     }
 
-    function forwardCommand(from, command, args) {
-        if (from !== player) {
+    function forwardCommand(command, args) {
+        if (engine !== shown) {
             return;
         }
         let message;
@@ -91,37 +128,54 @@
         tellHost(message);
     }
 
+    function makePlayer() {
+        player = window.RufflePlayer.newest().createPlayer();
+        api = player.ruffle();
+        shadow = player.shadowRoot;
+        stage = document.createElement("div");
+        stage.className = "stage";
+        stage.appendChild(player);
+        player.addEventListener("loadeddata", revealOnFirstFrame);
+        player.addEventListener("loadedmetadata", () => {
+            if (engine === shown) {
+                tellHost("startup movie");
+            }
+            fitStage();
+        });
+        api.addFSCommandHandler(forwardCommand);
+    }
+
     function load(url) {
         clear();
-        const starting = window.RufflePlayer.newest().createPlayer();
-        const startingApi = starting.ruffle();
-        const box = document.createElement("div");
-        box.className = "stage starting";
-        box.appendChild(starting);
-        starting.addEventListener("loadeddata", () => revealOnFirstFrame(starting));
-        starting.addEventListener("loadedmetadata", () => {
-            if (starting === player) {
-                tellHost("startup movie");
-                fitStage();
-            }
-        });
-        startingApi.addFSCommandHandler((command, args) => forwardCommand(starting, command, args));
-        player = starting;
-        stage = box;
-        api = startingApi;
+        if (player === null) {
+            makePlayer();
+        }
+        const starting = ++loads;
+        shown = starting;
+        stage.classList.add("starting");
         fitStage();
-        document.body.appendChild(box);
-        startingApi.load({ url, ...settings });
+        document.body.appendChild(stage);
+        loading = loading.then(async () => {
+            if (starting !== shown) {
+                return;
+            }
+            engine = starting;
+            await api.load({ url, ...settings });
+            // Cleared while its engine was being built: it stays halted until the next load.
+            if (starting !== shown) {
+                api.suspend();
+            }
+        }).catch((error) => console.error(error));
     }
 
     function stop() {
-        if (api !== null) {
+        if (shown !== 0) {
             api.suspend();
         }
     }
 
     function focus() {
-        if (player !== null && drawn) {
+        if (drawn) {
             focusElement.call(player);
         }
     }
@@ -134,7 +188,7 @@
     // Ruffle 0.6.0 takes its scale mode only when it loads a movie, so no scale is shown without a
     // restart by sizing the stage box to the stage, centred, over the movie's background colour.
     function fitStage() {
-        const metadata = api !== null ? api.metadata : null;
+        const metadata = shown !== 0 && engine === shown ? api.metadata : null;
         const unscaled = scaleMode === "noScale" && metadata !== null;
         document.body.classList.toggle("unscaled", unscaled);
         document.body.style.backgroundColor = unscaled && metadata.backgroundColor

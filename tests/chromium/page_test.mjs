@@ -178,6 +178,10 @@ async function run() {
         check(JSON.stringify(steps) ===
             JSON.stringify(["startup page", "startup engine", "startup movie", "startup frame"]),
             `the page reported the start as ${JSON.stringify(steps)}`);
+        await page.evaluate(() => {
+            window.firstPlayer = document.querySelector("ruffle-player");
+            window.firstCanvas = window.firstPlayer.shadowRoot.querySelector("canvas");
+        });
 
         // show: hidden, the page shows nothing but what is behind it (white here).
         await command(() => vorlenta.show(false));
@@ -190,6 +194,20 @@ async function run() {
         movie = movies.scripted;
         await command(() => vorlenta.load("movie.swf?load=2"));
         await shows(CARD, "the first frames after a new load");
+        // The page keeps one Ruffle player, whose last movie's canvas is let go at once.
+        const kept = await page.evaluate(() => {
+            const player = document.querySelector("ruffle-player");
+            return {
+                samePlayer: player === window.firstPlayer,
+                canvases: player.shadowRoot.querySelectorAll("canvas").length,
+                oldCanvas: [window.firstCanvas.isConnected, window.firstCanvas.width,
+                    window.firstCanvas.height],
+            };
+        });
+        check(kept.samePlayer && kept.canvases === 1,
+            `a new load made a new player or kept an old canvas: ${JSON.stringify(kept)}`);
+        check(JSON.stringify(kept.oldCanvas) === "[false,1,1]",
+            `the first movie's canvas is not released: ${JSON.stringify(kept.oldCanvas)}`);
         await waitFor("the movie's FSCommand handed to the host", async () =>
             (await posted()).includes("fscommand quit "));
         await command(() => vorlenta.stop());
