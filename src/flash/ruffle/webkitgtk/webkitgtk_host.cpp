@@ -195,6 +195,12 @@ void WebKitGtkHost::StopWatchingStartup() {
 gboolean WebKitGtkHost::OnStartupStalled(gpointer self) {
     auto* host = static_cast<WebKitGtkHost*>(self);
     host->startupWatch_ = 0;
+    // A page nobody can see draws no frames: a window minimised during the start has not
+    // stalled, and its start is watched on until it can show.
+    if (!host->ViewCanShowFrames()) {
+        host->WatchStartup();
+        return G_SOURCE_REMOVE;
+    }
     TraceStartup("stalled");
     if (host->restarts_ == RestartsOnStall) {
         host->ReportEngineFailure(
@@ -207,6 +213,17 @@ gboolean WebKitGtkHost::OnStartupStalled(gpointer self) {
     host->SetMovie(movie);
     host->restarts_ = restarts;
     return G_SOURCE_REMOVE;
+}
+
+bool WebKitGtkHost::ViewCanShowFrames() const {
+    GtkWidget* view = GTK_WIDGET(view_);
+    GdkWindow* window = gtk_widget_get_window(view);
+    if (window == nullptr || !gtk_widget_is_drawable(view)) {
+        return false;
+    }
+    const GdkWindowState state = gdk_window_get_state(gdk_window_get_toplevel(window));
+    return (state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) == 0 &&
+           gdk_window_is_viewable(window);
 }
 
 void WebKitGtkHost::SetVisible(bool visible) {

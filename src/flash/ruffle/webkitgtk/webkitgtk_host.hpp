@@ -54,6 +54,7 @@ private:
     void HearStartupStep(std::string_view step);
     void WatchStartup();
     void StopWatchingStartup();
+    bool ViewCanShowFrames() const;
 
     EngineFailure onEngineFailure_;
     WebKitWebContext* context_ = nullptr;
