@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace vorlenta {
@@ -79,21 +80,28 @@ std::optional<std::array<unsigned long, 4>> ParseVersion(const std::wstring& tex
     return parts;
 }
 
+// Newest version first; of equal versions the one found first stays first. There are at most
+// four: each is put in its place as it is found, which takes less code than a sort.
+void Add(std::vector<Candidate>& found, Candidate candidate) {
+    const std::optional<std::array<unsigned long, 4>> version = ParseVersion(candidate.version);
+    if (!version) return;
+    const auto place = std::find_if(found.begin(), found.end(), [&](const Candidate& c) {
+        return *ParseVersion(c.version) < *version;
+    });
+    found.insert(place, std::move(candidate));
+}
+
 std::vector<Candidate> Candidates() {
     std::vector<Candidate> found;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         const std::optional<std::wstring> version = ReadString(root, ClientKey, L"pv");
         const std::optional<std::wstring> location = ReadString(root, ClientKey, L"location");
-        if (version && location) found.push_back({*location + L"\\" + *version, *version});
+        if (version && location) Add(found, {*location + L"\\" + *version, *version});
         if (const std::optional<std::wstring> folder =
                 ReadString(root, ClientStateKey, L"EBWebView")) {
-            found.push_back({*folder, LastComponent(*folder)});
+            Add(found, {*folder, LastComponent(*folder)});
         }
     }
-    std::erase_if(found, [](const Candidate& c) { return !ParseVersion(c.version); });
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-        return *ParseVersion(a.version) > *ParseVersion(b.version);
-    });
     return found;
 }
 
