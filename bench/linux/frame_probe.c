@@ -13,59 +13,19 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "x11_probe.h"
 
 static const double DeadlineMs = 120000;
 static const int PatchColours = 16;
 
-static double NowMs(void) {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-static Window FindNamed(Display* display, Window parent, const char* caption) {
-    Window root, parentOfParent, *children = NULL;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) {
-        return 0;
-    }
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* name = NULL;
-        XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) && name != NULL && strcmp(name, caption) == 0 &&
-            XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-            found = children[i];
-        } else {
-            found = FindNamed(display, children[i], caption);
-        }
-        if (name != NULL) {
-            XFree(name);
-        }
-    }
-    if (children != NULL) {
-        XFree(children);
-    }
-    return found;
-}
-
-static int Ignore(Display* display, XErrorEvent* error) {
-    (void)display;
-    (void)error;
-    return 0;
-}
-
 /* The patch's frame number mod PatchColours, or -1 when the pixel is not the patch. */
 static int PatchIndex(Display* display, Window window, int x, int y) {
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == NULL) {
+    const long pixel = PixelAt(display, window, x, y);
+    if (pixel < 0) {
         return -1;
     }
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
     const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
     if (abs(green - 0x80) > 8 || abs(blue - 0x40) > 8) {
         return -1;
@@ -88,7 +48,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "frame_probe: no display\n");
         return 1;
     }
-    XSetErrorHandler(Ignore);
+    XSetErrorHandler(IgnoreXErrors);
 
     const double start = NowMs();
     const pid_t child = fork();
@@ -104,7 +64,7 @@ int main(int argc, char** argv) {
     int last = -1;
     while (last < 0 && NowMs() - start < DeadlineMs && waitpid(child, &status, WNOHANG) == 0) {
         if (window == 0) {
-            window = FindNamed(display, DefaultRootWindow(display), caption);
+            window = FindViewableWindow(display, DefaultRootWindow(display), caption);
         } else {
             last = PatchIndex(display, window, x, y);
         }
@@ -129,12 +89,7 @@ int main(int argc, char** argv) {
         result = 0;
     }
 
-    kill(-child, SIGTERM);
-    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) != child; ++i) {
-        usleep(10000);
-    }
-    kill(-child, SIGKILL);
-    waitpid(child, &status, 0);
+    EndSession(child);
     XCloseDisplay(display);
     return result;
 }

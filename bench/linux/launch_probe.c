@@ -7,7 +7,6 @@
  * prints: pid N / clock_ms C (the monotonic clock at the start) / mapped_ms M / frame_ms F (one per
  * line, as they become known) */
 #define _GNU_SOURCE
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -15,62 +14,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "x11_probe.h"
+
 static const double DeadlineMs = 120000;
-
-static double NowMs(void) {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-static int HasCaption(Display* display, Window window, const char* caption) {
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* name = NULL;
-    int same = 0;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &name) == Success &&
-        name != NULL) {
-        same = strcmp((const char*)name, caption) == 0;
-        XFree(name);
-    }
-    return same;
-}
-
-static Window FindViewable(Display* display, Window parent, const char* caption) {
-    Window root, parentOfParent, *children = NULL;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) {
-        return 0;
-    }
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (HasCaption(display, children[i], caption) &&
-            XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-            found = children[i];
-        } else {
-            found = FindViewable(display, children[i], caption);
-        }
-    }
-    if (children != NULL) {
-        XFree(children);
-    }
-    return found;
-}
-
-static int Ignore(Display* display, XErrorEvent* error) {
-    (void)display;
-    (void)error;
-    return 0;
-}
 
 int main(int argc, char** argv) {
     if (argc < 8 || strcmp(argv[6], "--") != 0) {
@@ -89,7 +37,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "launch_probe: no display\n");
         return 1;
     }
-    XSetErrorHandler(Ignore);
+    XSetErrorHandler(IgnoreXErrors);
 
     const double start = NowMs();
     const pid_t child = fork();
@@ -108,7 +56,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "launch_probe: no window titled %s\n", caption);
             return 1;
         }
-        window = FindViewable(display, DefaultRootWindow(display), caption);
+        window = FindViewableWindow(display, DefaultRootWindow(display), caption);
     }
     printf("mapped_ms %.1f\n", NowMs() - start);
     fflush(stdout);
@@ -118,26 +66,16 @@ int main(int argc, char** argv) {
             fprintf(stderr, "launch_probe: the colour %06lx never showed\n", colour);
             break;
         }
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image != NULL) {
-            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-            XDestroyImage(image);
-            if (pixel == colour) {
-                printf("frame_ms %.1f\n", NowMs() - start);
-                fflush(stdout);
-                break;
-            }
+        if (PixelAt(display, window, x, y) == (long)colour) {
+            printf("frame_ms %.1f\n", NowMs() - start);
+            fflush(stdout);
+            break;
         }
         usleep(2000);
     }
 
     usleep((useconds_t)holdMs * 1000);
-    kill(-child, SIGTERM);
-    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) != child; ++i) {
-        usleep(10000);
-    }
-    kill(-child, SIGKILL);
-    waitpid(child, &status, 0);
+    EndSession(child);
     XCloseDisplay(display);
     return 0;
 }

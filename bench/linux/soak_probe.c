@@ -20,78 +20,17 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "x11_probe.h"
 
 static const double DeadlineMs = 60000;
 static const double PlayAfterStopMs = 1200;
-
-static double NowMs(void) {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 static void SleepMs(double ms) {
     if (ms > 0) {
         usleep((useconds_t)(ms * 1000));
     }
-}
-
-static int HasCaption(Display* display, Window window, const char* caption) {
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* name = NULL;
-    int same = 0;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &name) == Success &&
-        name != NULL) {
-        same = strcmp((const char*)name, caption) == 0;
-        XFree(name);
-    }
-    return same;
-}
-
-static Window FindViewable(Display* display, Window parent, const char* caption) {
-    Window root, parentOfParent, *children = NULL;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) {
-        return 0;
-    }
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (HasCaption(display, children[i], caption) &&
-            XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-            found = children[i];
-        } else {
-            found = FindViewable(display, children[i], caption);
-        }
-    }
-    if (children != NULL) {
-        XFree(children);
-    }
-    return found;
-}
-
-static int Ignore(Display* display, XErrorEvent* error) {
-    (void)display;
-    (void)error;
-    return 0;
-}
-
-static long PixelAt(Display* display, Window window, int x, int y) {
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == NULL) {
-        return -1;
-    }
-    const long pixel = (long)(XGetPixel(image, 0, 0) & 0xFFFFFF);
-    XDestroyImage(image);
-    return pixel;
 }
 
 /* Waits until the pixel is (or, with shown false, is no longer) the colour; 0 when it never was. */
@@ -127,16 +66,6 @@ static void Report(int cycle) {
     }
 }
 
-static void End(pid_t child) {
-    int status;
-    kill(-child, SIGTERM);
-    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) != child; ++i) {
-        usleep(10000);
-    }
-    kill(-child, SIGKILL);
-    waitpid(child, &status, 0);
-}
-
 int main(int argc, char** argv) {
     if (argc < 14 || strcmp(argv[12], "--") != 0) {
         fprintf(stderr,
@@ -163,7 +92,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "soak_probe: no display with the XTEST extension\n");
         return 1;
     }
-    XSetErrorHandler(Ignore);
+    XSetErrorHandler(IgnoreXErrors);
 
     const double start = NowMs();
     const pid_t child = fork();
@@ -184,11 +113,11 @@ int main(int argc, char** argv) {
             fprintf(stderr, "soak_probe: no window titled %s\n", caption);
             return 1;
         }
-        window = FindViewable(display, DefaultRootWindow(display), caption);
+        window = FindViewableWindow(display, DefaultRootWindow(display), caption);
     }
     if (!WaitForColour(display, window, x, y, colour, 1)) {
         fprintf(stderr, "soak_probe: the colour %06lx never showed\n", colour);
-        End(child);
+        EndSession(child);
         return 1;
     }
     printf("frame_ms %.1f\n", NowMs() - start);
@@ -201,7 +130,7 @@ int main(int argc, char** argv) {
         Click(display, window, stopX, stopY);
         if (!WaitForColour(display, window, x, y, colour, 0)) {
             fprintf(stderr, "soak_probe: cycle %d: the movie did not stop\n", cycle);
-            End(child);
+            EndSession(child);
             return 1;
         }
         SleepMs(stopped + PlayAfterStopMs - NowMs());
@@ -209,7 +138,7 @@ int main(int argc, char** argv) {
         Click(display, window, playX, playY);
         if (!WaitForColour(display, window, x, y, colour, 1)) {
             fprintf(stderr, "soak_probe: cycle %d: the movie did not start again\n", cycle);
-            End(child);
+            EndSession(child);
             return 1;
         }
         printf("restart_ms %d %.1f\n", cycle, NowMs() - played);
@@ -219,7 +148,7 @@ int main(int argc, char** argv) {
             Report(cycle);
         }
     }
-    End(child);
+    EndSession(child);
     XCloseDisplay(display);
     return 0;
 }
