@@ -8,7 +8,6 @@
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,23 +50,15 @@ int main(int argc, char** argv) {
     XSetErrorHandler(IgnoreXErrors);
 
     const double start = NowMs();
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        execvp(argv[6], argv + 6);
-        _exit(127);
-    }
+    const pid_t child = StartSession(argv + 6, 0);
 
     int status = 0;
     int result = 1;
-    Window window = 0;
+    const Window window = WaitForWindow(display, child, caption, start + DeadlineMs);
     int last = -1;
-    while (last < 0 && NowMs() - start < DeadlineMs && waitpid(child, &status, WNOHANG) == 0) {
-        if (window == 0) {
-            window = FindViewableWindow(display, DefaultRootWindow(display), caption);
-        } else {
-            last = PatchIndex(display, window, x, y);
-        }
+    while (window != 0 && last < 0 && NowMs() - start < DeadlineMs &&
+           waitpid(child, &status, WNOHANG) == 0) {
+        last = PatchIndex(display, window, x, y);
         usleep(1000);
     }
     if (last < 0) {

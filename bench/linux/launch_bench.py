@@ -57,7 +57,9 @@ class Arguments:
         self.pack = os.path.join(build, "vorlenta-pack")
 
 
-def tree_pss_kib(session_id):
+def tree_pss_kib(session_id, field="Pss:"):
+    """The PSS, or with field "Pss_Anon:" its part that is no file's, of every process of the
+    session, in KiB."""
     total = 0
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -69,7 +71,7 @@ def tree_pss_kib(session_id):
                 continue
             with open(f"/proc/{entry}/smaps_rollup") as rollup:
                 for line in rollup:
-                    if line.startswith("Pss:"):
+                    if line.startswith(field):
                         total += int(line.split()[1])
         except (OSError, IndexError, ValueError):
             continue

@@ -9,7 +9,6 @@
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,23 +39,15 @@ int main(int argc, char** argv) {
     XSetErrorHandler(IgnoreXErrors);
 
     const double start = NowMs();
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        execvp(argv[7], argv + 7);
-        _exit(127);
-    }
+    const pid_t child = StartSession(argv + 7, 0);
     printf("pid %d\nclock_ms %.1f\n", child, start);
     fflush(stdout);
 
-    int status = 0;
-    Window window = 0;
-    while (window == 0) {
-        if (NowMs() - start > DeadlineMs || waitpid(child, &status, WNOHANG) == child) {
-            fprintf(stderr, "launch_probe: no window titled %s\n", caption);
-            return 1;
-        }
-        window = FindViewableWindow(display, DefaultRootWindow(display), caption);
+    const Window window = WaitForWindow(display, child, caption, start + DeadlineMs);
+    if (window == 0) {
+        fprintf(stderr, "launch_probe: no window titled %s\n", caption);
+        EndSession(child);
+        return 1;
     }
     printf("mapped_ms %.1f\n", NowMs() - start);
     fflush(stdout);

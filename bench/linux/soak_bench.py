@@ -33,26 +33,6 @@ PLAY = ("255", "499")
 SHOWN_CYCLES = (0, 10, 30, 100, 200, 300)
 
 
-def tree_anonymous_pss_kib(session_id):
-    """The part of the tree's PSS that is no file's: it does not change when other programs that
-    map the same libraries start or end."""
-    total = 0
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                if int(stat.read().rsplit(")", 1)[1].split()[3]) != session_id:
-                    continue
-            with open(f"/proc/{entry}/smaps_rollup") as rollup:
-                for line in rollup:
-                    if line.startswith("Pss_Anon:"):
-                        total += int(line.split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-    return total
-
-
 class Soak:
     """One program under its probe in an X server of its own: the PSS in MiB after the first
     start and every EVERY cycles, and each restart in ms."""
@@ -81,7 +61,9 @@ class Soak:
             elif words[0] == "cycle":
                 cycle = int(words[1])
                 self.pss[cycle] = tree_pss_kib(self.pid) / 1024
-                anonymous = tree_anonymous_pss_kib(self.pid) / 1024
+                # The anonymous part does not change when other programs mapping the same libraries
+                # start or end.
+                anonymous = tree_pss_kib(self.pid, "Pss_Anon:") / 1024
                 # As it goes, for a run cut short.
                 recent = self.restarts[-EVERY:]
                 restart = f", restart {statistics.median(recent):.0f} ms" if recent else ""

@@ -14,8 +14,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -95,25 +93,15 @@ int main(int argc, char** argv) {
     XSetErrorHandler(IgnoreXErrors);
 
     const double start = NowMs();
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        const int nothing = open("/dev/null", O_WRONLY);
-        dup2(nothing, STDERR_FILENO);
-        execvp(argv[13], argv + 13);
-        _exit(127);
-    }
+    const pid_t child = StartSession(argv + 13, 1);
     printf("pid %d\n", child);
     fflush(stdout);
 
-    int status = 0;
-    Window window = 0;
-    while (window == 0) {
-        if (NowMs() - start > DeadlineMs || waitpid(child, &status, WNOHANG) == child) {
-            fprintf(stderr, "soak_probe: no window titled %s\n", caption);
-            return 1;
-        }
-        window = FindViewableWindow(display, DefaultRootWindow(display), caption);
+    const Window window = WaitForWindow(display, child, caption, start + DeadlineMs);
+    if (window == 0) {
+        fprintf(stderr, "soak_probe: no window titled %s\n", caption);
+        EndSession(child);
+        return 1;
     }
     if (!WaitForColour(display, window, x, y, colour, 1)) {
         fprintf(stderr, "soak_probe: the colour %06lx never showed\n", colour);

@@ -2,6 +2,7 @@
 #include "x11_probe.h"
 
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -68,6 +69,29 @@ long PixelAt(Display* display, Window window, int x, int y) {
     const long pixel = (long)(XGetPixel(image, 0, 0) & 0xFFFFFF);
     XDestroyImage(image);
     return pixel;
+}
+
+pid_t StartSession(char** argv, int quiet) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (quiet) {
+            const int nothing = open("/dev/null", O_WRONLY);
+            dup2(nothing, STDERR_FILENO);
+        }
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    return child;
+}
+
+Window WaitForWindow(Display* display, pid_t child, const char* caption, double deadlineMs) {
+    int status;
+    Window window = 0;
+    while (window == 0 && NowMs() < deadlineMs && waitpid(child, &status, WNOHANG) == 0) {
+        window = FindViewableWindow(display, DefaultRootWindow(display), caption);
+    }
+    return window;
 }
 
 void EndSession(pid_t leader) {

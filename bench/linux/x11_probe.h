@@ -18,6 +18,14 @@ int IgnoreXErrors(Display* display, XErrorEvent* error);
 /* The pixel at X,Y of WINDOW as 0xRRGGBB, or -1 when it cannot be read. */
 long PixelAt(Display* display, Window window, int x, int y);
 
+/* Starts ARGV[0] with ARGV as the leader of a session of its own, so that all of its processes can
+ * be found and ended by that session; with QUIET, its stderr goes to /dev/null. */
+pid_t StartSession(char** argv, int quiet);
+
+/* Waits for CHILD's viewable window titled CAPTION until DEADLINE_MS of the monotonic clock; 0
+ * when the program ends or the deadline passes first. */
+Window WaitForWindow(Display* display, pid_t child, const char* caption, double deadlineMs);
+
 /* Ends the session that LEADER leads: SIGTERM, then SIGKILL after 5 s. */
 void EndSession(pid_t leader);
 
