@@ -102,4 +102,9 @@ void EndSession(pid_t leader) {
     }
     kill(-leader, SIGKILL);
     waitpid(leader, &status, 0);
+    // A killed web process can take a while to hand its memory back; the next program timed
+    // must not start while it does.
+    for (int i = 0; i < 1000 && kill(-leader, 0) == 0; ++i) {
+        usleep(10000);
+    }
 }

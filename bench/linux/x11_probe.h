@@ -26,7 +26,8 @@ pid_t StartSession(char** argv, int quiet);
  * when the program ends or the deadline passes first. */
 Window WaitForWindow(Display* display, pid_t child, const char* caption, double deadlineMs);
 
-/* Ends the session that LEADER leads: SIGTERM, then SIGKILL after 5 s. */
+/* Ends the session that LEADER leads: SIGTERM, then SIGKILL after 5 s; returns once none of
+ * its processes is left (10 s at most). */
 void EndSession(pid_t leader);
 
 #endif
