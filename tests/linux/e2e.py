@@ -904,6 +904,7 @@ def case_renderer_fidelity(session):
             previous[0] = area
             return settled and shot
         shot = wait_for(f"the still movie drawn with {renderer}", drawn, START_DEADLINE, 0.3)
+        # Kept in the working folder (the build's, under CTest), to be looked at when it fails.
         with open(f"renderer-fidelity-{renderer}.ppm", "wb") as kept:
             rows = b"".join(bytes(shot.pixel(c.x + x, c.y + y)) for y in range(height)
                             for x in range(width))
