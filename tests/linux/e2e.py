@@ -22,8 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
 from check_artwork import OLIVE, doubled, read_bmp  # noqa: E402
-from e2e_harness import (Screenshot, XServer, check, holds_within, run_twice_at_most,  # noqa: E402
-                         wait_for)
+from e2e_harness import (Failure, Screenshot, XServer, check, holds_within,  # noqa: E402
+                         run_twice_at_most, wait_for)
 
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
@@ -893,17 +893,21 @@ def case_renderer_fidelity(session):
 
         # A still movie: drawn once its corners show the background and two screenshots agree.
         previous = [None]
+        corners = [None]
 
         def drawn():
             shot = session.screenshot()
             area = [shot.pixel(c.x + x, c.y + y) for y in range(0, height, 7)
                     for x in range(0, width, 7)]
-            corners = all(close_to(shot.pixel(c.x + x, c.y + y), tuple(background), 4)
-                          for x, y in ((1, 1), (width - 2, height - 2)))
-            settled = corners and area == previous[0]
+            corners[0] = [shot.pixel(c.x + x, c.y + y) for x, y in ((1, 1), (width - 2, height - 2))]
+            settled = (all(close_to(corner, tuple(background), 4) for corner in corners[0])
+                       and area == previous[0])
             previous[0] = area
             return settled and shot
-        shot = wait_for(f"the still movie drawn with {renderer}", drawn, START_DEADLINE, 0.3)
+        try:
+            shot = wait_for(f"the still movie drawn with {renderer}", drawn, START_DEADLINE, 0.3)
+        except Failure as failure:
+            raise Failure(f"{failure}; its corners showed {corners[0]}") from None
         # Kept in the working folder (the build's, under CTest), to be looked at when it fails.
         with open(f"renderer-fidelity-{renderer}.ppm", "wb") as kept:
             rows = b"".join(bytes(shot.pixel(c.x + x, c.y + y)) for y in range(height)
