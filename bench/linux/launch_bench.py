@@ -11,8 +11,10 @@ taken in turns, so that whatever else loads the machine weighs on each program a
 - stress: STARTS starts of the player while busy loops load the machine, and how many reached
   the first frame (a start that stalls is started once more by the player itself).
 
+With --renderer, the player (and only the player) runs with VORLENTA_RENDERER=NAME.
+
 usage: launch_bench.py [--build DIR] [--runs N] [--steady-runs N] [--starts N] [--load N]
-                       [launch] [steady] [stress]
+                       [--renderer wgpu-webgl|webgl|canvas] [launch] [steady] [stress]
 """
 
 import argparse
@@ -92,12 +94,12 @@ def figures_of(text):
     return figures
 
 
-def measure_launch(session, probe, caption, point, colour, hold, command):
+def measure_launch(session, probe, caption, point, colour, hold, command, env=None):
     """Times to mapped and first frame, peak PSS, and the start-up steps, from the launch."""
     # The trace goes to a file: the probe's own lines are read as they come, through one reader.
     with tempfile.TemporaryFile("w+") as trace:
         process = subprocess.Popen([probe, caption, *point, colour, hold, "--", *command],
-                                   env=dict(session.env, VORLENTA_STARTUP_TRACE="1"),
+                                   env=dict(env or session.env, VORLENTA_STARTUP_TRACE="1"),
                                    stdout=subprocess.PIPE, stderr=trace, text=True)
         peak = [0]
         pid = int(process.stdout.readline().split()[1])
@@ -121,9 +123,9 @@ def measure_launch(session, probe, caption, point, colour, hold, command):
     return figures
 
 
-def measure_steady(session, probe, caption, command):
+def measure_steady(session, probe, caption, command, env=None):
     result = subprocess.run([probe, caption, *PATCH_CENTRE, STEADY_SECONDS, "--", *command],
-                            env=session.env, capture_output=True, text=True)
+                            env=env or session.env, capture_output=True, text=True)
     return figures_of(result.stdout)
 
 
@@ -146,20 +148,22 @@ def player_file(session, build, movie, name):
     return player
 
 
-def launch(session, build, runs):
+def launch(session, build, runs, player_env):
     probe = os.path.join(build, "bench", "linux", "vorlenta_launch_probe")
     ruffle = os.path.join(build, "resources", "web", "npm", "node_modules", "@ruffle-rs",
                           "ruffle")
     sample = os.path.join(build, "sample.swf")
     player = player_file(session, build, sample, "Sample")
     variants = {
-        "vorlenta": ("Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD, HOLD_MS, [player]),
+        "vorlenta": ("Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD, HOLD_MS, [player],
+                     player_env),
         "empty GTK window": ("Empty window", ("0", "0"), "-", HOLD_MS,
                              [os.path.join(build, "bench", "linux",
-                                           "vorlenta_bench_empty_window")]),
+                                           "vorlenta_bench_empty_window")], session.env),
         "bare Ruffle view": ("Bare Ruffle view", STAGE_CENTRE, TITLE_CARD, HOLD_MS,
                              [os.path.join(build, "bench", "linux",
-                                           "vorlenta_bench_bare_ruffle_view"), ruffle, sample]),
+                                           "vorlenta_bench_bare_ruffle_view"), ruffle, sample],
+                             session.env),
     }
     results = {name: [] for name in variants}
     for _ in range(runs):
@@ -189,7 +193,7 @@ def launch(session, build, runs):
         previous = key
 
 
-def steady(session, build, runs):
+def steady(session, build, runs, player_env):
     probe = os.path.join(build, "bench", "linux", "vorlenta_frame_probe")
     ruffle = os.path.join(build, "resources", "web", "npm", "node_modules", "@ruffle-rs",
                           "ruffle")
@@ -198,15 +202,16 @@ def steady(session, build, runs):
                    check=True)
     player = player_file(session, build, movie, "Heavy")
     variants = {
-        "vorlenta": ("Vorlenta - Heavy", [player]),
+        "vorlenta": ("Vorlenta - Heavy", [player], player_env),
         "bare Ruffle view": ("Bare Ruffle view",
                              [os.path.join(build, "bench", "linux",
-                                           "vorlenta_bench_bare_ruffle_view"), ruffle, movie]),
+                                           "vorlenta_bench_bare_ruffle_view"), ruffle, movie],
+                             session.env),
     }
     results = {name: [] for name in variants}
     for _ in range(runs):
-        for name, (caption, command) in variants.items():
-            results[name].append(measure_steady(session, probe, caption, command))
+        for name, (caption, command, env) in variants.items():
+            results[name].append(measure_steady(session, probe, caption, command, env))
     print(f"steady: heavy movie at 60 frames a second, {STEADY_SECONDS} s, median of {runs} runs")
     for name in variants:
         print(f"{name:18} {median(results[name], 'shown_fps'):6.1f} frames/s shown, "
@@ -215,7 +220,7 @@ def steady(session, build, runs):
                 median(results["bare Ruffle view"], "shown_fps")))
 
 
-def stress(session, build, starts, load):
+def stress(session, build, starts, load, player_env):
     probe = os.path.join(build, "bench", "linux", "vorlenta_launch_probe")
     player = player_file(session, build, os.path.join(build, "sample.swf"), "Sample")
     busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(load)]
@@ -223,7 +228,7 @@ def stress(session, build, starts, load):
     try:
         for _ in range(starts):
             run = measure_launch(session, probe, "Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD,
-                                 "0", [player])
+                                 "0", [player], player_env)
             if "frame_ms" in run:
                 reached += 1
                 frames.append(run["frame_ms"])
@@ -252,6 +257,8 @@ def main():
     parser.add_argument("--steady-runs", type=int, default=3)
     parser.add_argument("--starts", type=int, default=50)
     parser.add_argument("--load", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--renderer", choices=e2e.RENDERERS,
+                        help="the player's VORLENTA_RENDERER (unset when not given)")
     parser.add_argument("parts", nargs="*", metavar="launch|steady|stress",
                         help="the parts to run (all when none is named)")
     args = parser.parse_args()
@@ -260,12 +267,17 @@ def main():
         parser.error(f"unknown parts: {parts}")
     build = os.path.abspath(args.build)
     with e2e.Session(Arguments(build)) as session:
+        player_env = dict(session.env)
+        player_env.pop("VORLENTA_RENDERER", None)
+        if args.renderer:
+            player_env["VORLENTA_RENDERER"] = args.renderer
+            print(f"the player runs with VORLENTA_RENDERER={args.renderer}")
         if "launch" in parts:
-            launch(session, build, args.runs)
+            launch(session, build, args.runs, player_env)
         if "steady" in parts:
-            steady(session, build, args.steady_runs)
+            steady(session, build, args.steady_runs, player_env)
         if "stress" in parts:
-            stress(session, build, args.starts, args.load)
+            stress(session, build, args.starts, args.load, player_env)
     return 0
 
 

@@ -27,6 +27,7 @@
         splashScreen: false,
         unmuteOverlay: "hidden",
     };
+    const renderers = ["wgpu-webgl", "webgl", "canvas"];
 
     // One Ruffle player for the page's life, made by the first load, with the stage box of ours
     // that holds it, its API and its shadow root, all taken before a movie runs: a movie's
@@ -180,6 +181,16 @@
         }
     }
 
+    // The host's choice of Ruffle's renderer, for the movies loaded after; any other name leaves
+    // the choice to Ruffle.
+    function renderer(name) {
+        if (renderers.includes(name)) {
+            settings.preferredRenderer = name;
+        } else {
+            delete settings.preferredRenderer;
+        }
+    }
+
     // A hidden page shows nothing, so the backdrop behind the view is seen (player.css).
     function show(visible) {
         document.body.classList.toggle("hidden", !visible);
@@ -233,7 +244,7 @@
 
     // Fixed: nothing on the page can swap the host's commands for others.
     Object.defineProperty(window, "vorlenta", {
-        value: Object.freeze({ load, clear, stop, focus, show, scale, menu }),
+        value: Object.freeze({ load, clear, stop, focus, show, scale, menu, renderer }),
     });
     document.addEventListener("DOMContentLoaded", () => tellHost("ready"));
 })();

@@ -178,6 +178,9 @@ async function run() {
         check(JSON.stringify(steps) ===
             JSON.stringify(["startup page", "startup engine", "startup movie", "startup frame"]),
             `the page reported the start as ${JSON.stringify(steps)}`);
+        const renderer = () => page.evaluate(
+            () => document.querySelector("ruffle-player").loadedConfig?.preferredRenderer ?? null);
+        check(await renderer() === null, `Ruffle was asked for the renderer ${await renderer()}`);
         await page.evaluate(() => {
             window.firstPlayer = document.querySelector("ruffle-player");
             window.firstCanvas = window.firstPlayer.shadowRoot.querySelector("canvas");
@@ -227,9 +230,12 @@ async function run() {
             "the player is still on the page after clear");
         await shows(WHITE, "nothing after clear", 5000);
 
-        // The movie cannot script the page: its javascript: request does not hide it.
+        // The movie cannot script the page: its javascript: request does not hide it. The
+        // renderer the host chooses goes to Ruffle with the next load.
+        await command(() => vorlenta.renderer("webgl"));
         await command(() => vorlenta.load("movie.swf?load=3"));
         await shows(CARD, "the scripted movie's first frames");
+        check(await renderer() === "webgl", `Ruffle was asked for the renderer ${await renderer()}`);
         await shows(GREEN_CARD, "the scripted movie going on past its request");
         await screenshot("chromium-script-refused");
 

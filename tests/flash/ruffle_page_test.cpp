@@ -174,6 +174,24 @@ TEST_F(RufflePageTest, ReportsTheStepsOfAStartWhichNeverMakeThePageReady) {
     EXPECT_THAT(scripts, IsEmpty());
 }
 
+TEST_F(RufflePageTest, TheRendererGoesToThePageBeforeTheFirstLoad) {
+    page.SetRenderer(RuffleRenderer::Canvas);
+    page.SetMovie("/tmp/Nabrix_Holiday.swf");
+    page.Receive("ready");
+    page.SetRenderer(RuffleRenderer::WgpuWebgl);
+
+    EXPECT_THAT(scripts,
+                ElementsAre("vorlenta.renderer(\"canvas\")", "vorlenta.load(\"movie.swf?load=1\")",
+                            "vorlenta.renderer(\"wgpu-webgl\")"));
+}
+
+TEST_F(RufflePageTest, NoRendererLeavesTheChoiceToRuffleWithoutAWord) {
+    page.SetRenderer(std::nullopt);
+    page.Receive("ready");
+    page.SetRenderer(std::nullopt);
+    EXPECT_THAT(scripts, IsEmpty());
+}
+
 TEST_F(RufflePageTest, ACommandWithoutAListenerIsDropped) {
     page.Receive("ready");
     page.Receive("fscommand quit ");

@@ -22,8 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
 from check_artwork import OLIVE, doubled, read_bmp  # noqa: E402
-from e2e_harness import (Screenshot, XServer, check, holds_within, run_twice_at_most,  # noqa: E402
-                         wait_for)
+from e2e_harness import (Failure, Screenshot, XServer, check, holds_within,  # noqa: E402
+                         run_twice_at_most, wait_for)
 
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
@@ -117,8 +117,8 @@ class Session:
         os.chmod(player, 0o755)
         return player
 
-    def start(self, player):
-        process = subprocess.Popen([player], env=self.env, cwd=self.folder,
+    def start(self, player, env=None):
+        process = subprocess.Popen([player], env=env or self.env, cwd=self.folder,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                    start_new_session=True)
         self.players.append(process)
@@ -167,11 +167,11 @@ class Player:
 
     scale = 1
 
-    def __init__(self, session, name, player_file=None, scale=1, **stage):
+    def __init__(self, session, name, player_file=None, scale=1, env=None, **stage):
         self.session = session
         self.name = name
         self.scale = scale
-        self.process = session.start(player_file or session.make_player(name, **stage))
+        self.process = session.start(player_file or session.make_player(name, **stage), env)
         self.window = session.window_of(f"Vorlenta - {name}")
 
     @property
@@ -801,6 +801,144 @@ def case_movie_cannot_script_the_page_by_external_interface(session):
     player.wait_for_movie_colour(GREEN_CARD, "the movie going on again")
 
 
+# Fidelity of Ruffle's renderers -------------------------------------------------------------
+
+# VORLENTA_RENDERER's values; Ruffle's own pick in WebKitGTK, which has no WebGPU, is the first.
+RENDERERS = ["wgpu-webgl", "webgl", "canvas"]
+DEFAULT_RENDERER = "wgpu-webgl"
+SHIPPED = "shipped"  # the player as it ships, without VORLENTA_RENDERER
+# A pixel clear of every edge is off when one of its channels is further than this from the
+# picture: gradients and translucency may round differently by a few steps, a wrong colour is
+# off by far more.
+OFF_BY = 24
+# What each scene of each renderer may come to, over the pixels clear of edges. Measured on
+# Mesa's software renderer: no pixel off, and a mean difference of at most 0.36 (wgpu-webgl's
+# gradients); a wrong colour, matrix, mask or filter puts whole areas off.
+MOST_OFF = 0.01
+MOST_MEAN = 2.0
+# How much worse than the default renderer the shipped one may score in a scene and still count
+# as alike: well above the default's own spread from one start to the next, which was nil.
+NOISE_OFF = 0.001
+NOISE_MEAN = 0.1
+# Faults of Ruffle's that the test knows and reports rather than fails on, by renderer and scene.
+# Were the shipped renderer one of them, the comparison with the default would still fail.
+KNOWN_FAULTS = {
+    ("canvas", "bitmap"): "Ruffle's canvas renderer takes the bitmap's premultiplied colours for "
+                          "straight ones, so its translucent pixels come out too dark",
+}
+
+
+def read_pnm(path):
+    """A binary PPM or PGM: width, height and the samples, 3 or 1 a pixel."""
+    with open(path, "rb") as image:
+        data = image.read()
+    header = re.match(rb"P([56])\s+(\d+)\s+(\d+)\s+255\s", data)
+    check(header, f"{path} is not an 8-bit PPM or PGM")
+    return int(header.group(2)), int(header.group(3)), data[header.end():]
+
+
+def fidelity(shot, left, top, picture, edges, scene):
+    """The share of the scene's pixels clear of edges that are off, their mean difference per
+    channel, and the mean difference of all its pixels, edges included, which tells of the
+    anti-aliasing."""
+    width = picture[0]
+    name, x0, y0, w, h = scene
+    off = counted = total = total_with_edges = 0
+    for y in range(y0, y0 + h):
+        for x in range(x0, x0 + w):
+            shown = shot.pixel(left + x, top + y)
+            wanted = picture[2][(y * width + x) * 3:(y * width + x) * 3 + 3]
+            differences = [abs(a - b) for a, b in zip(shown, wanted)]
+            total_with_edges += sum(differences)
+            if edges[2][y * width + x]:
+                continue
+            counted += 1
+            off += max(differences) > OFF_BY
+            total += sum(differences)
+    return off / counted, total / (3 * counted), total_with_edges / (3 * w * h)
+
+
+def case_renderer_fidelity(session):
+    """The still movie's four scenes drawn by each of Ruffle's renderers and by the player as it
+    ships, each against the picture worked out from the movie's numbers."""
+    movie = os.path.join(session.folder, "Still.swf")
+    picture_file = os.path.join(session.folder, "still.ppm")
+    edges_file = os.path.join(session.folder, "still-edges.pgm")
+    listing = subprocess.run([session.args.still_movie_maker, movie, picture_file, edges_file],
+                             check=True, capture_output=True, text=True).stdout
+    scenes = [(name, int(x), int(y), int(w), int(h)) for name, x, y, w, h in
+              (line.split()[1:] for line in listing.splitlines() if line.startswith("scene "))]
+    picture, edges = read_pnm(picture_file), read_pnm(edges_file)
+    width, height = picture[0], picture[1]
+    player_file = os.path.join(session.folder, "Still")
+    subprocess.run([session.args.pack, "build", "--stub", session.args.player, "--movie", movie,
+                    "--output", player_file], check=True, capture_output=True)
+    # Away from where the window opens: without a GPU, Ruffle covers the movie with a notice
+    # about hardware acceleration once the pointer passes over it.
+    session.run(["xdotool", "mousemove", "--sync", str(SCREEN_WIDTH - 1),
+                 str(SCREEN_HEIGHT - 1)], check=True)
+
+    scores = {}
+    for renderer in RENDERERS + [SHIPPED]:
+        env = dict(session.env)
+        env.pop("VORLENTA_RENDERER", None)
+        if renderer != SHIPPED:
+            env["VORLENTA_RENDERER"] = renderer
+        player = Player(session, "Still", player_file=player_file, env=env)
+        c = player.client()
+        check((c.width, c.height) == (width, height + BAR_HEIGHT),
+              f"the client area is {c.width}x{c.height}, not the stage's {width}x{height} "
+              "above the bar")
+        background = picture[2][:3]
+
+        # A still movie: drawn once its corners show the background and two screenshots agree.
+        previous = [None]
+        corners = [None]
+
+        def drawn():
+            shot = session.screenshot()
+            area = [shot.pixel(c.x + x, c.y + y) for y in range(0, height, 7)
+                    for x in range(0, width, 7)]
+            corners[0] = [shot.pixel(c.x + x, c.y + y) for x, y in ((1, 1), (width - 2, height - 2))]
+            settled = (all(close_to(corner, tuple(background), 4) for corner in corners[0])
+                       and area == previous[0])
+            previous[0] = area
+            return settled and shot
+        try:
+            shot = wait_for(f"the still movie drawn with {renderer}", drawn, START_DEADLINE, 0.3)
+        except Failure as failure:
+            raise Failure(f"{failure}; its corners showed {corners[0]}") from None
+        # Kept in the working folder (the build's, under CTest), to be looked at when it fails.
+        with open(f"renderer-fidelity-{renderer}.ppm", "wb") as kept:
+            rows = b"".join(bytes(shot.pixel(c.x + x, c.y + y)) for y in range(height)
+                            for x in range(width))
+            kept.write(b"P6\n%d %d\n255\n" % (width, height) + rows)
+        for scene in scenes:
+            off, mean, mean_with_edges = fidelity(shot, c.x, c.y, picture, edges, scene)
+            scores[renderer, scene[0]] = off, mean
+            print(f"fidelity {scene[0]:9} {renderer:10} off {off * 100:6.2f} % "
+                  f"mean {mean:5.2f}  (edges included: {mean_with_edges:5.2f})", flush=True)
+        player.process.send_signal(signal.SIGTERM)
+        check(player.wait_for_exit() == 0, f"the player with {renderer} ended with a failure")
+
+    for (renderer, scene), (off, mean) in scores.items():
+        within = off <= MOST_OFF and mean <= MOST_MEAN
+        if (renderer, scene) in KNOWN_FAULTS:
+            print(f"known fault of {renderer} in the {scene} scene"
+                  f"{'' if not within else ', no longer seen'}: {KNOWN_FAULTS[renderer, scene]}")
+            continue
+        check(within,
+              f"{renderer} draws the {scene} scene wrongly: {off * 100:.2f} % of its pixels off "
+              f"(at most {MOST_OFF * 100:.2f} %), a mean difference of {mean:.2f} "
+              f"(at most {MOST_MEAN})")
+    for name, *_ in scenes:
+        shipped, default = scores[SHIPPED, name], scores[DEFAULT_RENDERER, name]
+        check(shipped[0] <= default[0] + NOISE_OFF and shipped[1] <= default[1] + NOISE_MEAN,
+              f"the player as shipped draws the {name} scene worse than {DEFAULT_RENDERER}: "
+              f"{shipped[0] * 100:.2f} % off and a mean of {shipped[1]:.2f}, against "
+              f"{default[0] * 100:.2f} % and {default[1]:.2f}")
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items()
          if name.startswith("case_")}
 
@@ -810,6 +948,7 @@ def main():
     parser.add_argument("--player", required=True)
     parser.add_argument("--pack", required=True)
     parser.add_argument("--movie-maker", required=True)
+    parser.add_argument("--still-movie-maker", help="still_movie, for renderer_fidelity")
     parser.add_argument("--artwork", help="the folder of the generated artwork")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -15,9 +17,20 @@ enum TagCode : std::uint16_t {
     ShowFrameTag = 1,
     DefineShapeTag = 2,
     SetBackgroundColorTag = 9,
+    DefineTextTag = 11,
     DoActionTag = 12,
     PlaceObject2Tag = 26,
     RemoveObject2Tag = 28,
+    DefineBitsLossless2Tag = 36,
+    DefineFont3Tag = 75,
+};
+
+// PlaceObject2's flags.
+enum PlaceFlag : std::uint8_t {
+    PlaceMove = 0x01,
+    PlaceHasCharacter = 0x02,
+    PlaceHasMatrix = 0x04,
+    PlaceHasClipDepth = 0x40,
 };
 
 enum ActionCode : std::uint8_t {
@@ -95,14 +108,23 @@ void AppendString(std::vector<std::byte>& out, std::string_view text) {
 }
 
 std::vector<std::byte> EncodeTranslation(std::int32_t x, std::int32_t y) {
-    BitWriter bits;
-    bits.WriteUnsigned(0, 1);  // no scale
-    bits.WriteUnsigned(0, 1);  // no rotation
-    const unsigned count = std::max(SignedBitsFor(x), SignedBitsFor(y));
+    return EncodeMatrix({.translateX = x, .translateY = y});
+}
+
+unsigned UnsignedBitsFor(std::uint64_t value) {
+    unsigned bits = 1;
+    while (bits < 64 && value >> bits != 0) ++bits;
+    return bits;
+}
+
+// Two 16.16 fixed-point numbers with their bit count in front.
+void WriteFixedPair(BitWriter& bits, double first, double second) {
+    const std::int64_t a = std::llround(first * 65536.0);
+    const std::int64_t b = std::llround(second * 65536.0);
+    const unsigned count = std::max(SignedBitsFor(a), SignedBitsFor(b));
     bits.WriteUnsigned(count, 5);
-    bits.WriteSigned(x, count);
-    bits.WriteSigned(y, count);
-    return bits.Take();
+    bits.WriteSigned(a, count);
+    bits.WriteSigned(b, count);
 }
 
 void WriteStraightEdge(BitWriter& bits, bool vertical, std::int32_t delta) {
@@ -113,6 +135,91 @@ void WriteStraightEdge(BitWriter& bits, bool vertical, std::int32_t delta) {
     bits.WriteUnsigned(0, 1);  // not a general line
     bits.WriteUnsigned(vertical ? 1 : 0, 1);
     bits.WriteSigned(delta, count);
+}
+
+void WriteEdge(BitWriter& bits, std::int32_t dx, std::int32_t dy) {
+    if (dx == 0 && dy == 0) return;
+    if (dx == 0 || dy == 0) {
+        WriteStraightEdge(bits, dx == 0, dx == 0 ? dy : dx);
+        return;
+    }
+    const unsigned count = std::max({2u, SignedBitsFor(dx), SignedBitsFor(dy)});
+    if (count > 17) throw std::invalid_argument("an edge longer than a straight edge record holds");
+    bits.WriteUnsigned(1, 1);  // edge record
+    bits.WriteUnsigned(1, 1);  // straight
+    bits.WriteUnsigned(count - 2, 4);
+    bits.WriteUnsigned(1, 1);  // a general line
+    bits.WriteSigned(dx, count);
+    bits.WriteSigned(dy, count);
+}
+
+// The shape records of closed outlines, each a move to its first point with its fill style on
+// the right of its edges, and the end of the shape.
+void WriteOutlines(BitWriter& bits, const std::vector<Outline>& outlines, unsigned fillBits) {
+    for (const Outline& outline : outlines) {
+        if (outline.points.empty()) continue;
+        const Point start = outline.points.front();
+        bits.WriteUnsigned(0, 1);
+        bits.WriteUnsigned(0b00101, 5);  // fill style 1 and move to
+        const unsigned moveBits = std::max(SignedBitsFor(start.x), SignedBitsFor(start.y));
+        bits.WriteUnsigned(moveBits, 5);
+        bits.WriteSigned(start.x, moveBits);
+        bits.WriteSigned(start.y, moveBits);
+        bits.WriteUnsigned(outline.fill, fillBits);
+        Point at = start;
+        for (std::size_t i = 1; i <= outline.points.size(); ++i) {
+            const Point next = outline.points[i % outline.points.size()];
+            WriteEdge(bits, next.x - at.x, next.y - at.y);
+            at = next;
+        }
+    }
+    bits.WriteUnsigned(0, 6);  // end of shape
+}
+
+Rect BoundsOf(const std::vector<Outline>& outlines) {
+    Rect bounds{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (const Outline& outline : outlines) {
+        for (const Point& point : outline.points) {
+            bounds.xMin = std::min(bounds.xMin, point.x);
+            bounds.xMax = std::max(bounds.xMax, point.x);
+            bounds.yMin = std::min(bounds.yMin, point.y);
+            bounds.yMax = std::max(bounds.yMax, point.y);
+        }
+    }
+    return bounds.xMin > bounds.xMax ? Rect{} : bounds;
+}
+
+void AppendRgba(std::vector<std::byte>& out, Rgba color) {
+    for (const std::uint8_t channel : {color.red, color.green, color.blue, color.alpha}) {
+        out.push_back(std::byte{channel});
+    }
+}
+
+void AppendFill(std::vector<std::byte>& out, const Fill& fill) {
+    out.push_back(static_cast<std::byte>(fill.kind));
+    switch (fill.kind) {
+        case Fill::Kind::Solid:
+            AppendRgba(out, fill.color);
+            break;
+        case Fill::Kind::LinearGradient:
+        case Fill::Kind::RadialGradient:
+            if (fill.gradient.size() < 1 || fill.gradient.size() > 15) {
+                throw std::invalid_argument("a gradient has 1 to 15 stops");
+            }
+            Append(out, EncodeMatrix(fill.matrix));
+            // Pad spread and interpolation in RGB (both 0), then the count.
+            out.push_back(static_cast<std::byte>(fill.gradient.size()));
+            for (const GradientStop& stop : fill.gradient) {
+                out.push_back(std::byte{stop.ratio});
+                AppendRgba(out, stop.color);
+            }
+            break;
+        case Fill::Kind::ClippedBitmap:
+        case Fill::Kind::ClippedBitmapUnsmoothed:
+            AppendLittleEndian(out, fill.bitmapId, 2);
+            Append(out, EncodeMatrix(fill.matrix));
+            break;
+    }
 }
 
 std::vector<std::byte> Deflate(std::span<const std::byte> data) {
@@ -170,6 +277,22 @@ std::vector<std::byte> EncodeRect(const Rect& rect, unsigned bits) {
         writer.WriteSigned(field, bits);
     }
     return writer.Take();
+}
+
+std::vector<std::byte> EncodeMatrix(const Matrix& matrix) {
+    BitWriter bits;
+    const bool scaled = matrix.scaleX != 1 || matrix.scaleY != 1;
+    bits.WriteUnsigned(scaled ? 1 : 0, 1);
+    if (scaled) WriteFixedPair(bits, matrix.scaleX, matrix.scaleY);
+    const bool rotated = matrix.rotateSkew0 != 0 || matrix.rotateSkew1 != 0;
+    bits.WriteUnsigned(rotated ? 1 : 0, 1);
+    if (rotated) WriteFixedPair(bits, matrix.rotateSkew0, matrix.rotateSkew1);
+    const unsigned count =
+        std::max(SignedBitsFor(matrix.translateX), SignedBitsFor(matrix.translateY));
+    bits.WriteUnsigned(count, 5);
+    bits.WriteSigned(matrix.translateX, count);
+    bits.WriteSigned(matrix.translateY, count);
+    return bits.Take();
 }
 
 Actions& Actions::GetUrl(std::string_view url, std::string_view target) {
@@ -398,9 +521,140 @@ SwfWriter& SwfWriter::DefineRectangleShape(std::uint16_t shapeId, const Rect& bo
     return Tag(DefineShapeTag, body);
 }
 
+SwfWriter& SwfWriter::DefineShape(ShapeTag tag, std::uint16_t shapeId,
+                                  const std::vector<Fill>& fills,
+                                  const std::vector<Outline>& outlines) {
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, shapeId, 2);
+    const Rect bounds = BoundsOf(outlines);
+    Append(body, EncodeRect(bounds, RectBitsFor(bounds)));
+    if (tag == ShapeTag::DefineShape4) {
+        // Without lines the edges' bounds are the shape's; no flags: the even-odd rule, no strokes.
+        Append(body, EncodeRect(bounds, RectBitsFor(bounds)));
+        body.push_back(std::byte{0});
+    }
+    if (fills.size() < 0xFF) {
+        body.push_back(static_cast<std::byte>(fills.size()));
+    } else {
+        body.push_back(std::byte{0xFF});
+        AppendLittleEndian(body, static_cast<std::uint32_t>(fills.size()), 2);
+    }
+    for (const Fill& fill : fills) AppendFill(body, fill);
+    body.push_back(std::byte{0});  // no line styles
+
+    const unsigned fillBits = UnsignedBitsFor(fills.size());
+    BitWriter shape;
+    shape.WriteUnsigned(fillBits, 4);
+    shape.WriteUnsigned(0, 4);  // line style index bits
+    WriteOutlines(shape, outlines, fillBits);
+    Append(body, shape.Take());
+    return Tag(static_cast<std::uint16_t>(tag), body);
+}
+
+SwfWriter& SwfWriter::DefineBitmap(std::uint16_t bitmapId, std::uint16_t width,
+                                   std::uint16_t height, std::span<const Rgba> pixels) {
+    if (pixels.size() != std::size_t{width} * height) {
+        throw std::invalid_argument("a bitmap needs width times height pixels");
+    }
+    std::vector<std::byte> argb;
+    const auto premultiplied = [](std::uint8_t channel, std::uint8_t alpha) {
+        return static_cast<std::byte>((channel * alpha + 127) / 255);
+    };
+    for (const Rgba& pixel : pixels) {
+        argb.push_back(std::byte{pixel.alpha});
+        argb.push_back(premultiplied(pixel.red, pixel.alpha));
+        argb.push_back(premultiplied(pixel.green, pixel.alpha));
+        argb.push_back(premultiplied(pixel.blue, pixel.alpha));
+    }
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, bitmapId, 2);
+    body.push_back(std::byte{5});  // 32-bit ARGB
+    AppendLittleEndian(body, width, 2);
+    AppendLittleEndian(body, height, 2);
+    Append(body, Deflate(argb));
+    return Tag(DefineBitsLossless2Tag, body);
+}
+
+SwfWriter& SwfWriter::DefineFont(std::uint16_t fontId, std::string_view name,
+                                 const std::vector<Glyph>& glyphs) {
+    std::vector<std::vector<std::byte>> shapes;
+    for (const Glyph& glyph : glyphs) {
+        std::vector<Outline> outlines;
+        for (const std::vector<Point>& points : glyph.outlines) outlines.push_back({1, points});
+        BitWriter shape;
+        shape.WriteUnsigned(1, 4);  // fill style index bits: the text's colour is style 1
+        shape.WriteUnsigned(0, 4);
+        WriteOutlines(shape, outlines, 1);
+        shapes.push_back(shape.Take());
+    }
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, fontId, 2);
+    body.push_back(std::byte{0x0C});  // wide offsets and wide codes; no layout, not bold or italic
+    body.push_back(std::byte{1});     // Latin
+    body.push_back(static_cast<std::byte>(name.size()));
+    for (const char c : name) body.push_back(static_cast<std::byte>(c));
+    AppendLittleEndian(body, static_cast<std::uint32_t>(glyphs.size()), 2);
+    // Offsets count from the offset table, which holds one per glyph and the code table's.
+    std::uint32_t offset = static_cast<std::uint32_t>(4 * (glyphs.size() + 1));
+    for (const std::vector<std::byte>& shape : shapes) {
+        AppendLittleEndian(body, offset, 4);
+        offset += static_cast<std::uint32_t>(shape.size());
+    }
+    AppendLittleEndian(body, offset, 4);
+    for (const std::vector<std::byte>& shape : shapes) Append(body, shape);
+    for (const Glyph& glyph : glyphs) AppendLittleEndian(body, glyph.code, 2);
+    return Tag(DefineFont3Tag, body);
+}
+
+SwfWriter& SwfWriter::DefineText(std::uint16_t textId, const Rect& bounds,
+                                 const std::vector<TextRun>& runs) {
+    unsigned glyphBits = 1;
+    unsigned advanceBits = 1;
+    for (const TextRun& run : runs) {
+        for (const auto& [index, advance] : run.glyphs) {
+            glyphBits = std::max(glyphBits, UnsignedBitsFor(index));
+            advanceBits = std::max(advanceBits, SignedBitsFor(advance));
+        }
+    }
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, textId, 2);
+    Append(body, EncodeRect(bounds, RectBitsFor(bounds)));
+    Append(body, EncodeMatrix({}));
+    body.push_back(static_cast<std::byte>(glyphBits));
+    body.push_back(static_cast<std::byte>(advanceBits));
+    for (const TextRun& run : runs) {
+        if (run.glyphs.size() > 0xFF) throw std::invalid_argument("a text record holds 255 glyphs");
+        body.push_back(std::byte{0x8F});  // a text record with font, colour and both offsets
+        AppendLittleEndian(body, run.fontId, 2);
+        AppendRgb(body, run.color);
+        AppendLittleEndian(body, static_cast<std::uint32_t>(run.x), 2);
+        AppendLittleEndian(body, static_cast<std::uint32_t>(run.y), 2);
+        AppendLittleEndian(body, run.height, 2);
+        body.push_back(static_cast<std::byte>(run.glyphs.size()));
+        BitWriter entries;
+        for (const auto& [index, advance] : run.glyphs) {
+            entries.WriteUnsigned(index, glyphBits);
+            entries.WriteSigned(advance, advanceBits);
+        }
+        Append(body, entries.Take());
+    }
+    body.push_back(std::byte{0});  // end of the records
+    return Tag(DefineTextTag, body);
+}
+
+SwfWriter& SwfWriter::PlaceMask(std::uint16_t shapeId, std::uint16_t depth, std::uint16_t clipDepth,
+                                std::int32_t x, std::int32_t y) {
+    std::vector<std::byte> body{std::byte{PlaceHasClipDepth | PlaceHasMatrix | PlaceHasCharacter}};
+    AppendLittleEndian(body, depth, 2);
+    AppendLittleEndian(body, shapeId, 2);
+    Append(body, EncodeTranslation(x, y));
+    AppendLittleEndian(body, clipDepth, 2);
+    return Tag(PlaceObject2Tag, body);
+}
+
 SwfWriter& SwfWriter::PlaceObject(std::uint16_t shapeId, std::uint16_t depth, std::int32_t x,
                                   std::int32_t y) {
-    std::vector<std::byte> body{std::byte{0x06}};  // has matrix, has character
+    std::vector<std::byte> body{std::byte{PlaceHasMatrix | PlaceHasCharacter}};
     AppendLittleEndian(body, depth, 2);
     AppendLittleEndian(body, shapeId, 2);
     Append(body, EncodeTranslation(x, y));
@@ -408,7 +662,7 @@ SwfWriter& SwfWriter::PlaceObject(std::uint16_t shapeId, std::uint16_t depth, st
 }
 
 SwfWriter& SwfWriter::MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y) {
-    std::vector<std::byte> body{std::byte{0x05}};  // has matrix, move
+    std::vector<std::byte> body{std::byte{PlaceHasMatrix | PlaceMove}};
     AppendLittleEndian(body, depth, 2);
     Append(body, EncodeTranslation(x, y));
     return Tag(PlaceObject2Tag, body);

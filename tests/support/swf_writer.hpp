@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorlenta::test {
@@ -26,6 +27,79 @@ struct Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
+};
+
+struct Rgba {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 255;
+};
+
+// A point in twips (in a font's glyph, in the units of its EM square).
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// A MATRIX: x' = scaleX x + rotateSkew1 y + translateX, y' = rotateSkew0 x + scaleY y +
+// translateY. Scale and rotation are written as 16.16 fixed-point numbers, translation in twips.
+struct Matrix {
+    double scaleX = 1;
+    double scaleY = 1;
+    double rotateSkew0 = 0;
+    double rotateSkew1 = 0;
+    std::int32_t translateX = 0;
+    std::int32_t translateY = 0;
+};
+
+struct GradientStop {
+    std::uint8_t ratio = 0;
+    Rgba color;
+};
+
+// A fill style of DefineShape3 and DefineShape4. A gradient spans -16384 to 16384 of its own
+// square (a radial one the circle of radius 16384), which `matrix` maps onto the shape; a bitmap
+// fill's `matrix` maps bitmap pixels, one unit each, onto the shape.
+struct Fill {
+    enum class Kind : std::uint8_t {
+        Solid = 0x00,
+        LinearGradient = 0x10,
+        RadialGradient = 0x12,
+        ClippedBitmap = 0x41,
+        ClippedBitmapUnsmoothed = 0x43,
+    };
+    Kind kind = Kind::Solid;
+    Rgba color;                          // Solid
+    Matrix matrix;                       // gradients and bitmaps
+    std::vector<GradientStop> gradient;  // at most 8 stops in DefineShape3, 15 in DefineShape4
+    std::uint16_t bitmapId = 0;
+};
+
+// A closed outline of straight edges, filled with the fill style `fill` (counted from 1).
+struct Outline {
+    unsigned fill = 1;
+    std::vector<Point> points;
+};
+
+enum class ShapeTag : std::uint16_t { DefineShape3 = 32, DefineShape4 = 83 };
+
+// A glyph of a DefineFont3 font: outlines in its EM square of 20480 units, y downwards, the
+// baseline at 0.
+struct Glyph {
+    char16_t code = 0;
+    std::vector<std::vector<Point>> outlines;
+};
+
+// One record of static text: glyphs of one font, by their index in it, each followed by its
+// advance; the first at (x, y) of the baseline, in the text's own twips.
+struct TextRun {
+    std::uint16_t fontId = 0;
+    std::uint16_t height = 0;  // twips: the EM square's size
+    Rgb color;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::vector<std::pair<unsigned, std::int32_t>> glyphs;  // index, advance in twips
 };
 
 // The fewest bits that hold `value` as a two's complement number (at least 1).
@@ -86,6 +160,9 @@ private:
     std::vector<std::byte> bytes_;
 };
 
+// A MATRIX record.
+std::vector<std::byte> EncodeMatrix(const Matrix& matrix);
+
 // Writes SWF movies tag by tag: enough to make test fixtures and a sample movie that plays.
 class SwfWriter {
 public:
@@ -103,8 +180,26 @@ public:
     SwfWriter& SetBackgroundColor(Rgb color);
     // A shape that is one solid-filled rectangle; `bounds` in twips relative to its origin.
     SwfWriter& DefineRectangleShape(std::uint16_t shapeId, const Rect& bounds, Rgb fill);
+    // A shape of the given fill styles (no line styles) and outlines; its bounds are those of
+    // the outlines.
+    SwfWriter& DefineShape(ShapeTag tag, std::uint16_t shapeId, const std::vector<Fill>& fills,
+                           const std::vector<Outline>& outlines);
+    // A DefineBitsLossless2 bitmap of 32-bit pixels, given row by row with straight alpha
+    // (written premultiplied, as the tag has them).
+    SwfWriter& DefineBitmap(std::uint16_t bitmapId, std::uint16_t width, std::uint16_t height,
+                            std::span<const Rgba> pixels);
+    // A DefineFont3 font of the given glyphs, without layout: text gives each advance.
+    SwfWriter& DefineFont(std::uint16_t fontId, std::string_view name,
+                          const std::vector<Glyph>& glyphs);
+    // A DefineText of the given records, with an identity text matrix.
+    SwfWriter& DefineText(std::uint16_t textId, const Rect& bounds,
+                          const std::vector<TextRun>& runs);
     SwfWriter& PlaceObject(std::uint16_t shapeId, std::uint16_t depth, std::int32_t x,
                            std::int32_t y);
+    // A mask: the character at `depth` shows nothing itself, and what is placed above it up to
+    // `clipDepth` shows only where it covers.
+    SwfWriter& PlaceMask(std::uint16_t shapeId, std::uint16_t depth, std::uint16_t clipDepth,
+                         std::int32_t x, std::int32_t y);
     SwfWriter& MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y);
     SwfWriter& RemoveObject(std::uint16_t depth);
     SwfWriter& DoAction(const Actions& actions);

@@ -1,8 +1,9 @@
-// The action bytes the writer puts in a movie, worked out by hand from the AVM1 record layout.
+// The bytes the writer puts in a movie, worked out by hand from the AVM1 and SWF record layouts.
 #include "support/swf_writer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <initializer_list>
 #include <ostream>
@@ -147,6 +148,149 @@ TEST(DoActionTagTest, CarriesTheActionsUnderCode12) {
     EXPECT_THAT(body,
                 ElementsAreArray(Join(
                     {{0x14, 0x03}, {0x83, 16, 0x00}, Text("FSCommand:quit"), Text(""), {0x00}})));
+}
+
+// The body of the only tag after the header, the 1-byte RECT of Nbits 0, frame rate and count.
+std::vector<std::byte> OnlyTagBody(const std::vector<std::byte>& movie, std::uint16_t code) {
+    const std::vector<std::byte> tags(movie.begin() + 13, movie.end());
+    const unsigned head = static_cast<unsigned>(tags.at(0)) | static_cast<unsigned>(tags.at(1))
+                                                                  << 8;
+    EXPECT_EQ(head >> 6, code);
+    if ((head & 0x3F) == 0x3F) return {tags.begin() + 6, tags.end()};
+    EXPECT_EQ(head & 0x3F, tags.size() - 2);
+    return {tags.begin() + 2, tags.end()};
+}
+
+SwfWriter EmptyStage() {
+    SwfWriter::Header header;
+    header.frame = {0, 0, 0, 0};
+    header.rectBits = 0;
+    return SwfWriter(header);
+}
+
+struct MatrixCase {
+    const char* name;
+    Matrix matrix;
+    std::vector<std::byte> bytes;
+};
+void PrintTo(const MatrixCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class MatrixBytesTest : public testing::TestWithParam<MatrixCase> {};
+
+TEST_P(MatrixBytesTest, AreTheFieldsEachWithItsBitCount) {
+    EXPECT_THAT(EncodeMatrix(GetParam().matrix), ElementsAreArray(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatrixBytesTest,
+    testing::Values(
+        // No scale, no rotation, a translation of 1-bit zeros.
+        MatrixCase{"IdentityIsOneBitTranslations", Matrix{}, Bytes({0x02, 0x00})},
+        // Scale 2 and 0.5 in 19 bits (131072 and 32768), rotation -1 and 0.25 in 17, the
+        // translation 100, -20 in 8.
+        MatrixCase{"ScaleRotationAndTranslation", Matrix{2, 0.5, -1, 0.25, 100, -20},
+                   Bytes({0xCD, 0x00, 0x00, 0x08, 0x00, 0x0C, 0x60, 0x00, 0x04, 0x00, 0x04, 0x32,
+                          0x76, 0x00})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefineShapeTest, WritesFillStylesBoundsAndEdgesOfEveryKind) {
+    Fill gradient;
+    gradient.kind = Fill::Kind::LinearGradient;
+    gradient.gradient = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 128}}};
+    const std::vector<std::byte> body = OnlyTagBody(
+        EmptyStage()
+            .DefineShape(ShapeTag::DefineShape4, 7, {gradient}, {{1, {{0, 0}, {100, 0}, {0, 200}}}})
+            .Finish(Compression::None),
+        83);
+    // Id; shape and edge bounds (0, 100, 0, 200 in 9 bits); no flags; one linear gradient of
+    // an identity matrix and two RGBA stops; no line styles; then 1 fill bit and 0 line bits, a
+    // move to (0, 0) with fill style 1, a horizontal edge of 100, a general one of (-100, 200)
+    // in 9 bits, a vertical one of -200 and the end.
+    EXPECT_THAT(body, ElementsAreArray(Join(
+                          {{7, 0},
+                           {0x48, 0x00, 0xC8, 0x00, 0x64, 0x00},
+                           {0x48, 0x00, 0xC8, 0x00, 0x64, 0x00},
+                           {0x00},
+                           {1, 0x10, 0x02, 0x00, 2, 0, 255, 0, 0, 255},
+                           {255, 0, 0, 255, 128},
+                           {0},
+                           {0x10, 0x14, 0x27, 0x61, 0x93, 0x7E, 0x71, 0x91, 0xBB, 0x38, 0x00}})));
+}
+
+TEST(DefineShapeTest, ABitmapFillNamesItsBitmapBeforeItsMatrix) {
+    Fill bitmap;
+    bitmap.kind = Fill::Kind::ClippedBitmapUnsmoothed;
+    bitmap.matrix.translateX = 40;
+    bitmap.matrix.translateY = 60;
+    bitmap.bitmapId = 0x0203;
+    const std::vector<std::byte> body = OnlyTagBody(
+        EmptyStage().DefineShape(ShapeTag::DefineShape3, 1, {bitmap}, {}).Finish(Compression::None),
+        32);
+    // An empty RECT of 1-bit fields, one fill: 0x43, the id, the translation (40, 60) in 7 bits;
+    // no line styles; 1 fill bit and the end.
+    EXPECT_THAT(
+        body,
+        ElementsAreArray(Join(
+            {{1, 0, 0x08, 0x00}, {1, 0x43, 0x03, 0x02, 0x0E, 0xA1, 0xE0}, {0}, {0x10, 0x00}})));
+}
+
+TEST(DefineBitmapTest, IsZlibArgbWithAlphaPremultiplied) {
+    const std::vector<Rgba> pixels{{255, 0, 0, 255}, {200, 100, 50, 128}};
+    const std::vector<std::byte> body =
+        OnlyTagBody(EmptyStage().DefineBitmap(9, 1, 2, pixels).Finish(Compression::None), 36);
+    EXPECT_THAT(std::vector(body.begin(), body.begin() + 7),
+                ElementsAreArray(Bytes({9, 0, 5, 1, 0, 2, 0})));
+    std::vector<std::byte> argb(8);
+    uLongf size = argb.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(argb.data()), &size,
+                         reinterpret_cast<const Bytef*>(body.data() + 7), body.size() - 7),
+              Z_OK);
+    // 200 * 128 / 255 = 100.4, 100 * 128 / 255 = 50.2, 50 * 128 / 255 = 25.1.
+    EXPECT_THAT(argb, ElementsAreArray(Bytes({255, 255, 0, 0, 128, 100, 50, 25})));
+}
+
+TEST(DefineFontTest, OffsetsCountFromTheOffsetTableAndCodesFollowTheShapes) {
+    const Glyph square{u'A', {{{0, -1024}, {1024, -1024}, {1024, 0}, {0, 0}}}};
+    const std::vector<std::byte> body = OnlyTagBody(
+        EmptyStage().DefineFont(3, "Blk", {square, square}).Finish(Compression::None), 75);
+    // The square: 1 fill bit, a move to (0, -1024) in 11 bits, edges of 1024
+    // in 12 bits and of -1024 in 11, the end.
+    const std::vector<int> shape{0x10, 0x15, 0x60, 0x02, 0x00, 0x7A, 0x10, 0x03,
+                                 0xA5, 0x00, 0x39, 0x20, 0x07, 0x2C, 0x00, 0x00};
+    // Id, wide offsets and codes, Latin, the name, two glyphs; offsets 12, 28 and the code
+    // table's 44 from the table's start.
+    EXPECT_THAT(body, ElementsAreArray(Join({{3, 0, 0x0C, 1, 3, 'B', 'l', 'k', 2, 0},
+                                             {12, 0, 0, 0, 28, 0, 0, 0, 44, 0, 0, 0},
+                                             shape,
+                                             shape,
+                                             {'A', 0, 'A', 0}})));
+}
+
+TEST(DefineTextTest, EachRecordNamesItsFontColourPlaceAndHeightBeforeItsGlyphs) {
+    const TextRun run{.fontId = 3,
+                      .height = 1600,
+                      .color = {0x10, 0x20, 0x30},
+                      .x = 40,
+                      .y = -300,
+                      .glyphs = {{0, 300}, {2, -20}}};
+    const std::vector<std::byte> body = OnlyTagBody(
+        EmptyStage().DefineText(5, {0, 1000, -800, 200}, {run}).Finish(Compression::None), 11);
+    // Id, bounds in 11 bits, the identity matrix, 2 glyph bits and 10 advance bits; the record:
+    // its flags, font 3, the colour, x 40, y -300, height 1600, two entries; the end.
+    EXPECT_THAT(body, ElementsAreArray(Join({{5, 0},
+                                             {0x58, 0x00, 0x7D, 0x13, 0x80, 0x64, 0x00},
+                                             {0x02, 0x00, 2, 10},
+                                             {0x8F, 3, 0, 0x10, 0x20, 0x30, 40, 0, 0xD4, 0xFE},
+                                             {0x40, 0x06, 2, 0x12, 0xCB, 0xEC},
+                                             {0}})));
+}
+
+TEST(PlaceMaskTest, CarriesTheClipDepthAfterTheMatrix) {
+    const std::vector<std::byte> body =
+        OnlyTagBody(EmptyStage().PlaceMask(4, 2, 9, 40, 60).Finish(Compression::None), 26);
+    EXPECT_THAT(body, ElementsAreArray(Bytes({0x46, 2, 0, 4, 0, 0x0E, 0xA1, 0xE0, 9, 0})));
 }
 
 }  // namespace

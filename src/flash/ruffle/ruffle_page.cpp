@@ -64,6 +64,12 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
 RufflePage::RufflePage(RunScript runScript, ShortcutHeard onShortcut)
     : runScript_(std::move(runScript)), onShortcut_(std::move(onShortcut)) {}
 
+void RufflePage::SetRenderer(std::optional<RuffleRenderer> renderer) {
+    if (renderer) {
+        Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer)) + ")");
+    }
+}
+
 void RufflePage::SetMovie(const NativePath& movie) {
     if (movie == EmptyMovie) {
         movie_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
+#include "flash/ruffle/ruffle_renderer.hpp"
 #include "movie/native_path.hpp"
 
 namespace vorlenta {
@@ -29,6 +31,9 @@ public:
     // shortcuts are not taken up.
     explicit RufflePage(RunScript runScript, ShortcutHeard onShortcut = {});
 
+    // How Ruffle is to draw the movies loaded after; without a renderer, Ruffle picks. A host
+    // asks before its first movie.
+    void SetRenderer(std::optional<RuffleRenderer> renderer);
     // EmptyMovie clears the page; any other movie is loaded from MoviePathOnPage.
     void SetMovie(const NativePath& movie);
     void Stop();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flash/ruffle/page_files.hpp"
+#include "flash/ruffle/ruffle_renderer.hpp"
 #include "flash/ruffle/web_language.hpp"
 
 namespace vorlenta {
@@ -79,6 +80,11 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
       page_([this](const std::string& script) { RunOnPage(script); }) {
     TraceStartup("host");
     page_.OnStartupStep([this](std::string_view step) { HearStartupStep(step); });
+    const RendererChoice renderer = ChooseRenderer(g_getenv(RendererVariable));
+    if (renderer.complaint) {
+        g_printerr("vorlenta-player: %s\n", renderer.complaint->c_str());
+    }
+    page_.SetRenderer(renderer.renderer);
     // For the engine's processes, which take our environment when they start: glibc would raise
     // its threshold for mapping a block of its own to the largest block freed, so the drawing
     // buffers of every movie played would come from the heap afterwards and, freed, stay there.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "flash/ruffle/ruffle_renderer.hpp"
 #include "flash/ruffle/webview2/com_callback.hpp"
 #include "flash/ruffle/webview2/environment_options.hpp"
 #include "flash/ruffle/webview2/page_bundle_resource.hpp"
@@ -103,6 +104,14 @@ void WaitForExit(const std::vector<HANDLE>& processes) {
     }
 }
 
+// The renderer the user chose. A windowed program has no stderr to tell of a name it does not
+// know, which leaves the choice as if none were made.
+std::optional<RuffleRenderer> ChosenRenderer() {
+    char value[16];
+    const DWORD length = GetEnvironmentVariableA(RendererVariable, value, sizeof value);
+    return ChooseRenderer(length > 0 && length < sizeof value ? value : nullptr).renderer;
+}
+
 }  // namespace
 
 WebView2Host::WebView2Host(const WebView2Runtime& runtime, HWND parent, const RECT& bounds,
@@ -114,7 +123,9 @@ WebView2Host::WebView2Host(const WebView2Runtime& runtime, HWND parent, const RE
       files_(PageBundleResource()),
       server_(files_, [this] { return ReadMovie(); }),
       page_([this](const std::string& script) { RunOnPage(script); }, std::move(onShortcut)),
-      self_(std::make_shared<WebView2Host*>(this)) {}
+      self_(std::make_shared<WebView2Host*>(this)) {
+    page_.SetRenderer(ChosenRenderer());
+}
 
 WebView2Host::~WebView2Host() {
     Close();

@@ -1,0 +1,58 @@
+#include "flash/ruffle/ruffle_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace vorlenta {
+namespace {
+
+struct ValueCase {
+    const char* name;
+    const char* value;
+    std::optional<RuffleRenderer> renderer;
+    bool complains;
+};
+void PrintTo(const ValueCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RendererChoiceTest : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(RendererChoiceTest, TakesRuffleNamesAndComplainsOfAnythingElse) {
+    const RendererChoice choice = ChooseRenderer(GetParam().value);
+    EXPECT_EQ(choice.renderer, GetParam().renderer);
+    EXPECT_EQ(choice.complaint.has_value(), GetParam().complains);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RendererChoiceTest,
+    testing::Values(ValueCase{"Unset", nullptr, ShippedRenderer, false},
+                    ValueCase{"Empty", "", ShippedRenderer, false},
+                    ValueCase{"WgpuWebgl", "wgpu-webgl", RuffleRenderer::WgpuWebgl, false},
+                    ValueCase{"Webgl", "webgl", RuffleRenderer::Webgl, false},
+                    ValueCase{"Canvas", "canvas", RuffleRenderer::Canvas, false},
+                    ValueCase{"OtherCase", "WebGL", ShippedRenderer, true},
+                    ValueCase{"WebGpuIsNotOffered", "webgpu", ShippedRenderer, true},
+                    ValueCase{"TrailingSpace", "canvas ", ShippedRenderer, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RendererChoiceComplaintTest, IsOneLineNamingTheVariableAndEveryRenderer) {
+    const std::string complaint = ChooseRenderer("gl").complaint.value();
+    EXPECT_EQ(complaint.find('\n'), std::string::npos);
+    for (const char* word : {"VORLENTA_RENDERER", "wgpu-webgl", "webgl", "canvas"}) {
+        EXPECT_NE(complaint.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(RendererNameTest, IsTheNameTheChoiceTakes) {
+    for (const RuffleRenderer renderer :
+         {RuffleRenderer::WgpuWebgl, RuffleRenderer::Webgl, RuffleRenderer::Canvas}) {
+        EXPECT_EQ(ChooseRenderer(std::string(RendererName(renderer)).c_str()).renderer, renderer);
+    }
+}
+
+}  // namespace
+}  // namespace vorlenta
