@@ -21,14 +21,14 @@ std::string_view RendererName(RuffleRenderer renderer) {
     return {};
 }
 
-RendererChoice ChooseRenderer(const char* value) {
-    if (value == nullptr || *value == '\0') return {ShippedRenderer, std::nullopt};
+RendererChoice ChooseRenderer(const char* value, std::optional<RuffleRenderer> shipped) {
+    if (value == nullptr || *value == '\0') return {shipped, std::nullopt};
     for (const auto& [name, renderer] : Renderers) {
         if (name == value) return {renderer, std::nullopt};
     }
-    return {ShippedRenderer, std::string(RendererVariable) +
-                                 " names no renderer of Ruffle's (wgpu-webgl, webgl or canvas); "
-                                 "the movie is drawn as without it"};
+    return {shipped, std::string(RendererVariable) +
+                         " names no renderer of Ruffle's (wgpu-webgl, webgl or canvas); "
+                         "the movie is drawn as without it"};
 }
 
 }  // namespace vorlenta

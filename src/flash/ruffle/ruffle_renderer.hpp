@@ -10,10 +10,6 @@ namespace vorlenta {
 // the one it is given first and falls back to the others where that one cannot start.
 enum class RuffleRenderer { WgpuWebgl, Webgl, Canvas };
 
-// What the player asks for unless the user chooses: nothing, so Ruffle takes its own pick, which
-// is wgpu-webgl in an engine without WebGPU.
-inline constexpr std::optional<RuffleRenderer> ShippedRenderer = std::nullopt;
-
 // The environment variable by which a user whose graphics driver draws a movie wrongly chooses
 // another renderer.
 inline constexpr const char* RendererVariable = "VORLENTA_RENDERER";
@@ -22,11 +18,12 @@ std::string_view RendererName(RuffleRenderer renderer);
 
 struct RendererChoice {
     std::optional<RuffleRenderer> renderer;
-    // One line for the user when the variable names no renderer, who then gets ShippedRenderer.
+    // One line for the user when the variable names no renderer, who then gets the shipped one.
     std::optional<std::string> complaint;
 };
 
-// The renderer for the value of RendererVariable; null or empty when it is not set.
-RendererChoice ChooseRenderer(const char* value);
+// The renderer for the value of RendererVariable, null or empty when it is not set; `shipped`, the
+// host's own choice (none: Ruffle's pick), when the user made none.
+RendererChoice ChooseRenderer(const char* value, std::optional<RuffleRenderer> shipped);
 
 }  // namespace vorlenta

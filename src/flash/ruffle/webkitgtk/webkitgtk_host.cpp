@@ -43,6 +43,10 @@ void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
 // counts as stalled, far longer than any start takes even on a busy machine: the movie is started
 // once more, and when that stalls too the player says so.
 constexpr guint StartupStallSeconds = 20;
+
+// Ruffle's own pick here, wgpu-webgl, keeps the first frame waiting longest: with webgl the
+// engine makes its instance in about two thirds of the time and draws still movies as faithfully.
+constexpr RuffleRenderer ShippedRenderer = RuffleRenderer::Webgl;
 constexpr int RestartsOnStall = 1;
 
 // With VORLENTA_STARTUP_TRACE set, each step of a movie's start goes to stderr with the monotonic
@@ -80,7 +84,7 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
       page_([this](const std::string& script) { RunOnPage(script); }) {
     TraceStartup("host");
     page_.OnStartupStep([this](std::string_view step) { HearStartupStep(step); });
-    const RendererChoice renderer = ChooseRenderer(g_getenv(RendererVariable));
+    const RendererChoice renderer = ChooseRenderer(g_getenv(RendererVariable), ShippedRenderer);
     if (renderer.complaint) {
         g_printerr("vorlenta-player: %s\n", renderer.complaint->c_str());
     }

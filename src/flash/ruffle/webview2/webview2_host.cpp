@@ -104,12 +104,14 @@ void WaitForExit(const std::vector<HANDLE>& processes) {
     }
 }
 
-// The renderer the user chose. A windowed program has no stderr to tell of a name it does not
-// know, which leaves the choice as if none were made.
+// The renderer the user chose, or else Ruffle's own pick, WebGPU where the engine has it. A
+// windowed program has no stderr to tell of a name it does not know, which leaves the choice as
+// if none were made.
 std::optional<RuffleRenderer> ChosenRenderer() {
     char value[16];
     const DWORD length = GetEnvironmentVariableA(RendererVariable, value, sizeof value);
-    return ChooseRenderer(length > 0 && length < sizeof value ? value : nullptr).renderer;
+    return ChooseRenderer(length > 0 && length < sizeof value ? value : nullptr, std::nullopt)
+        .renderer;
 }
 
 }  // namespace
