@@ -39,8 +39,8 @@ void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
 
 // On a loaded machine a start now and then never gets past some step, with nothing in WebKit's
 // log (a bare Ruffle view does it too). A step that has not come this long after the one before
-// counts as stalled, far longer than any start takes even on a busy machine: the movie is started
-// once more, and when that stalls too the player says so.
+// counts as stalled, far longer than any start takes even on a busy machine: the page starts once
+// more in a new web process, and when that stalls too the player says so.
 constexpr guint StartupStallSeconds = 20;
 constexpr int RestartsOnStall = 1;
 
@@ -203,16 +203,28 @@ gboolean WebKitGtkHost::OnStartupStalled(gpointer self) {
     }
     TraceStartup("stalled");
     if (host->restarts_ == RestartsOnStall) {
+        // Ended, so that a process stuck for good does not outlive the player.
+        webkit_web_view_terminate_web_process(host->view_);
         host->ReportEngineFailure(
             "The web engine that plays the movie did not show it, though it was started twice. "
             "Start the player again.");
         return G_SOURCE_REMOVE;
     }
-    const int restarts = host->restarts_ + 1;
-    const std::filesystem::path movie = host->page_.Movie();
-    host->SetMovie(movie);
-    host->restarts_ = restarts;
+    ++host->restarts_;
+    host->OpenPageAfresh();
+    host->WatchStartup();
     return G_SOURCE_REMOVE;
+}
+
+// Not a reload in the same page: the page loads one movie after the other, so a new load would
+// wait behind the engine's stalled one, and a web process that is stuck itself runs no script.
+// WebKit ends the old process, unless it is stuck before it has reported to WebKit at all: that
+// one is only dropped (killing it from here would make WebKit abort the player), and it ends
+// itself once it can run and finds its player gone.
+void WebKitGtkHost::OpenPageAfresh() {
+    page_.PageGone();
+    webkit_web_view_terminate_web_process(view_);
+    webkit_web_view_load_uri(view_, PageUri);
 }
 
 bool WebKitGtkHost::ViewCanShowFrames() const {
@@ -377,6 +389,7 @@ gboolean WebKitGtkHost::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri
 
 void WebKitGtkHost::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                            gpointer self) {
+    // Ended by the host itself, for a stalled start.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
         return;
     }
