@@ -37,10 +37,12 @@ void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
     g_object_unref(response);
 }
 
-// On a loaded machine a start now and then never gets past some step, with nothing in WebKit's
-// log (a bare Ruffle view does it too). A step that has not come this long after the one before
-// counts as stalled, far longer than any start takes even on a busy machine: the page starts once
-// more in a new web process, and when that stalls too the player says so.
+// On a loaded machine a start now and then never gets past making Ruffle's instance (a bare Ruffle
+// view does it too): its wgpu renderer panics on a shader it finds invalid for a scalar width of
+// 57, a width no shader has, so the web engine seems to run Ruffle's WebAssembly wrongly now and
+// then; the instance never comes, and the page waits for good. A step that has not come this long
+// after the one before counts as stalled, far longer than any start takes even on a busy machine:
+// the page starts once more in a new web process, and when that stalls too the player says so.
 constexpr guint StartupStallSeconds = 20;
 constexpr int RestartsOnStall = 1;
 
