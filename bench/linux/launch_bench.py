@@ -8,8 +8,9 @@ taken in turns, so that whatever else loads the machine weighs on each program a
   engine reports each step of the start with VORLENTA_STARTUP_TRACE);
 - steady: frames shown a second and frames skipped over 10 s of a movie busy in ActionScript and
   in drawing (heavy_movie.cpp), the player against the bare view;
-- stress: STARTS starts of the player while busy loops load the machine, and how many reached
-  the first frame (a start that stalls is started once more by the player itself).
+- stress: STARTS starts of the player while busy loops load the machine, how many reached the
+  first frame, and how many needed the player's own restart of a stalled start (on a page opened
+  afresh in a new web process) and still reached it.
 
 With --renderer, the player (and only the player) runs with VORLENTA_RENDERER=NAME.
 
@@ -94,6 +95,19 @@ def figures_of(text):
     return figures
 
 
+def stalls_of(trace):
+    """The step after which each stall of the player's start came, in order ("launch" for one
+    before any step)."""
+    stalls, last = [], "launch"
+    for line in trace.splitlines():
+        step = line.split()[0] if line.split() else ""
+        if step == "startup_stalled_ms":
+            stalls.append(last)
+        elif step.startswith("startup_") and step.endswith("_ms"):
+            last = step[len("startup_"):-len("_ms")]
+    return stalls
+
+
 def measure_launch(session, probe, caption, point, colour, hold, command, env=None):
     """Times to mapped and first frame, peak PSS, and the start-up steps, from the launch."""
     # The trace goes to a file: the probe's own lines are read as they come, through one reader.
@@ -114,8 +128,10 @@ def measure_launch(session, probe, caption, point, colour, hold, command, env=No
         process.wait()
         sampler.join()
         trace.seek(0)
-        figures = figures_of(out + trace.read())
+        traced = trace.read()
+        figures = figures_of(out + traced)
     start = figures.pop("clock_ms", 0)
+    figures["stalled_after"] = stalls_of(traced)
     for step in STEPS + ["stalled"]:
         if f"startup_{step}_ms" in figures:
             figures[f"startup_{step}_ms"] -= start
@@ -224,7 +240,7 @@ def stress(session, build, starts, load, player_env):
     probe = os.path.join(build, "bench", "linux", "vorlenta_launch_probe")
     player = player_file(session, build, os.path.join(build, "sample.swf"), "Sample")
     busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(load)]
-    reached, restarted, frames, stalls = 0, 0, [], []
+    reached, restarted, reached_after_restart, frames, stalls = 0, 0, 0, [], []
     try:
         for _ in range(starts):
             run = measure_launch(session, probe, "Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD,
@@ -232,12 +248,10 @@ def stress(session, build, starts, load, player_env):
             if "frame_ms" in run:
                 reached += 1
                 frames.append(run["frame_ms"])
-            if "startup_stalled_ms" in run:
+            if run["stalled_after"]:
                 restarted += 1
-                last = max((s for s in STEPS if f"startup_{s}_ms" in run and
-                            run[f"startup_{s}_ms"] < run["startup_stalled_ms"]),
-                           key=STEPS.index, default="launch")
-                stalls.append(last)
+                reached_after_restart += "frame_ms" in run
+                stalls.append(" then ".join(run["stalled_after"]))
     finally:
         for process in busy:
             process.kill()
@@ -246,8 +260,9 @@ def stress(session, build, starts, load, player_env):
     print(f"  reached the first frame: {reached} of {starts}"
           f" (median {statistics.median(frames) if frames else float('nan'):.0f} ms,"
           f" slowest {max(frames, default=float('nan')):.0f} ms)")
-    print(f"  stalled and started once more: {restarted}"
-          + (f", after the step: {', '.join(stalls)}" if stalls else ""))
+    print(f"  needed the restart in a new web process: {restarted},"
+          f" of which {reached_after_restart} reached the first frame"
+          + (f"; stalled after the step: {', '.join(stalls)}" if stalls else ""))
 
 
 def main():

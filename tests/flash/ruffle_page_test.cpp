@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -190,6 +191,104 @@ TEST_F(RufflePageTest, NoRendererLeavesTheChoiceToRuffleWithoutAWord) {
     page.Receive("ready");
     page.SetRenderer(std::nullopt);
     EXPECT_THAT(scripts, IsEmpty());
+}
+
+// What the player set before the page went, and what the new page is to be told once it is ready.
+struct PageGoneCase {
+    const char* name;
+    std::function<void(RufflePage&)> set;
+    std::vector<std::string> replayed;
+};
+void PrintTo(const PageGoneCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RufflePageGoneTest : public RufflePageTest,
+                           public testing::WithParamInterface<PageGoneCase> {};
+
+TEST_P(RufflePageGoneTest, TheNewPageGetsWhatThePlayerSetOnceItIsReady) {
+    page.Receive("ready");
+    GetParam().set(page);
+    scripts.clear();
+
+    page.PageGone();
+
+    EXPECT_FALSE(page.IsReady());
+    EXPECT_THAT(scripts, IsEmpty());
+    page.Receive("ready");
+    EXPECT_TRUE(page.IsReady());
+    EXPECT_EQ(scripts, GetParam().replayed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RufflePageGoneTest,
+    testing::Values(PageGoneCase{"Nothing", [](RufflePage&) {}, {}},
+                    PageGoneCase{"PlayingMovie",
+                                 [](RufflePage& p) { p.SetMovie("/tmp/Nabrix_Holiday.swf"); },
+                                 {"vorlenta.load(\"movie.swf?load=2\")"}},
+                    PageGoneCase{
+                        "ChosenRenderer",
+                        [](RufflePage& p) {
+                            p.SetRenderer(RuffleRenderer::Canvas);
+                            p.SetMovie("/tmp/Nabrix_Holiday.swf");
+                        },
+                        {"vorlenta.renderer(\"canvas\")", "vorlenta.load(\"movie.swf?load=2\")"}},
+                    PageGoneCase{"EverythingTheMovieAskedFor",
+                                 [](RufflePage& p) {
+                                     p.SetMovie("/tmp/Nabrix_Holiday.swf");
+                                     p.SetScaleMode(ScaleMode::NoScale);
+                                     p.SetMenu(false);
+                                     p.Focus();
+                                 },
+                                 {"vorlenta.scale(\"noScale\")", "vorlenta.menu(false)",
+                                  "vorlenta.load(\"movie.swf?load=2\")"}},
+                    // Stop empties and hides the page; Play shows it again with the movie.
+                    PageGoneCase{"Stopped",
+                                 [](RufflePage& p) {
+                                     p.SetMovie("/tmp/Nabrix_Holiday.swf");
+                                     p.Stop();
+                                     p.SetMovie(EmptyMovie);
+                                     p.SetVisible(false);
+                                 },
+                                 {"vorlenta.show(false)"}},
+                    PageGoneCase{"SettingsTakenBack",
+                                 [](RufflePage& p) {
+                                     p.SetScaleMode(ScaleMode::NoScale);
+                                     p.SetMenu(false);
+                                     p.SetVisible(false);
+                                     p.SetScaleMode(ScaleMode::ShowAll);
+                                     p.SetMenu(true);
+                                     p.SetVisible(true);
+                                 },
+                                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RufflePageTest, APageThatGoesBeforeItIsReadyLeavesOnlyWhatThePlayerSetForTheNextOne) {
+    page.SetMovie("/tmp/Nabrix_Holiday.swf");
+    page.Focus();
+    page.SetVisible(false);
+    page.SetVisible(true);
+
+    page.PageGone();
+    page.Receive("ready");
+
+    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"movie.swf?load=2\")"));
+}
+
+TEST_F(RufflePageTest, WhatIsAskedWhileThePageIsGoneWaitsForTheNewOneAfterTheReplay) {
+    page.Receive("ready");
+    page.SetMovie("/tmp/Nabrix_Holiday.swf");
+    scripts.clear();
+
+    page.PageGone();
+    page.Stop();
+    page.SetMovie(EmptyMovie);
+    page.SetVisible(false);
+    EXPECT_THAT(scripts, IsEmpty());
+    page.Receive("ready");
+
+    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"movie.swf?load=2\")", "vorlenta.stop()",
+                                     "vorlenta.clear()", "vorlenta.show(false)"));
 }
 
 TEST_F(RufflePageTest, ACommandWithoutAListenerIsDropped) {

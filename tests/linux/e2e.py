@@ -17,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -43,6 +44,8 @@ BUTTON_SIZE = 25
 # Generous: the machine may be slow and shared; the waits end as soon as the condition holds.
 START_DEADLINE = 60.0
 STEP_DEADLINE = 20.0
+# The player's own: a start that takes no step for this long has stalled.
+STALL_SECONDS = 20.0
 
 
 def close_to(colour, expected, tolerance=12):
@@ -167,11 +170,14 @@ class Player:
 
     scale = 1
 
-    def __init__(self, session, name, player_file=None, scale=1, env=None, **stage):
+    def __init__(self, session, name, player_file=None, scale=1, env=None, process=None,
+                 **stage):
+        """`process`: the player already started, else it is started here (with `env`)."""
         self.session = session
         self.name = name
         self.scale = scale
-        self.process = session.start(player_file or session.make_player(name, **stage), env)
+        self.process = process or session.start(
+            player_file or session.make_player(name, **stage), env)
         self.window = session.window_of(f"Vorlenta - {name}")
 
     @property
@@ -460,24 +466,129 @@ def web_processes_of(pid):
     return found
 
 
+def dismiss_message_box(session, player, deadline=STEP_DEADLINE):
+    """Waits for the player's message box, a second window of its title, and presses Return."""
+    def message_box():
+        found = session.run(["xdotool", "search", "--onlyvisible", "--name",
+                             f"^Vorlenta - {player.name}$"])
+        ids = [i for i in found.stdout.split() if i != player.window]
+        return ids[0] if ids else None
+    box = wait_for("the message box", message_box, deadline)
+    session.run(["xdotool", "windowactivate", "--sync", box])
+    session.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+
+
 def case_engine_stops(session):
     player = Player(session, "Holiday")
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
     for web_process in web_processes_of(player.process.pid):
         os.kill(web_process, signal.SIGKILL)
 
-    def message_box():
-        found = session.run(["xdotool", "search", "--onlyvisible", "--name", "^Vorlenta - Holiday$"])
-        ids = [i for i in found.stdout.split() if i != player.window]
-        return ids[0] if ids else None
-    box = wait_for("the message box", message_box)
-    session.run(["xdotool", "windowactivate", "--sync", box])
-    session.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+    dismiss_message_box(session, player)
     status = player.wait_for_exit()
     check(status == 3, f"exit status {status}")
     check("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
     check(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
+
+
+class StartupTrace:
+    """The steps of a player's start, as VORLENTA_STARTUP_TRACE has it write them on stderr, read
+    as they come: `steps` holds the steps so far, `lines` the rest; `on_step(step)` runs as each
+    comes."""
+
+    def __init__(self, process, on_step):
+        self.steps, self.lines = [], []
+
+        def read():
+            for line in process.stderr:
+                step = re.match(r"startup_(\w+)_ms ", line)
+                if step:
+                    self.steps.append(step.group(1))
+                    on_step(step.group(1))
+                else:
+                    self.lines.append(line)
+        self.reader = threading.Thread(target=read, daemon=True)
+        self.reader.start()
+
+
+class StoppedWebProcesses:
+    """Web processes of players that the test stops, as a stuck engine would be; killed however
+    the test ends."""
+
+    def __init__(self):
+        self.stopped = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for pid in self.stopped:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        return False
+
+    def stop_new(self, player_pid):
+        """Stops those of the player not stopped yet; how many there were."""
+        new = [pid for pid in web_processes_of(player_pid) if pid not in self.stopped]
+        for pid in new:
+            os.kill(pid, signal.SIGSTOP)
+            self.stopped.append(pid)
+        return len(new)
+
+
+def processes_of_session(session_id):
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                if int(stat.read().rsplit(")", 1)[1].split()[3]) == session_id:
+                    found.append(int(entry))
+        except (OSError, IndexError, ValueError):
+            continue
+    return found
+
+
+def case_engine_stalls_at_start(session):
+    # The web process stopped as soon as it is there, before it has even opened the page: once no
+    # step of the start has come for the stall's time, the player opens the page again in a new
+    # web process, and the movie shows.
+    with StoppedWebProcesses() as web:
+        process = session.start(session.make_player("Holiday"))
+        wait_for("the player's web process", lambda: web.stop_new(process.pid), START_DEADLINE,
+                 interval=0.005)
+        player = Player(session, "Holiday", process=process)
+        player.wait_for_movie_colour(BACKGROUND, "the movie from a new web process",
+                                     STALL_SECONDS + START_DEADLINE)
+        check(len(web.stopped) == 1, f"{len(web.stopped)} web processes stopped, not one")
+        process.send_signal(signal.SIGTERM)
+        status = player.wait_for_exit()
+        check(status == 0, f"exit status {status}")
+        check(not private_folders(session), f"left behind: {private_folders(session)}")
+
+
+def case_engine_stalls_twice(session):
+    # Each web process stopped once the page has opened in it: the page opens again in a new web
+    # process, which stalls too, and the player says so and ends, leaving nothing behind.
+    session.env["VORLENTA_STARTUP_TRACE"] = "1"
+    with StoppedWebProcesses() as web:
+        process = session.start(session.make_player("Holiday"))
+        trace = StartupTrace(process, lambda step: step == "page" and web.stop_new(process.pid))
+        player = Player(session, "Holiday", process=process)
+        dismiss_message_box(session, player, 2 * STALL_SECONDS + START_DEADLINE)
+        status = player.wait_for_exit()
+        check(status == 3, f"exit status {status}")
+        trace.reader.join(STEP_DEADLINE)
+        check(trace.steps.count("stalled") == 2 and trace.steps.count("page") == 2
+              and "frame" not in trace.steps, f"the start's steps were {trace.steps}")
+        check(len(web.stopped) == 2, f"{len(web.stopped)} web processes stopped, not two")
+        check(any("did not show it" in line for line in trace.lines),
+              f"no word of the stalled engine on stderr: {trace.lines}")
+        check(not private_folders(session), f"left behind: {private_folders(session)}")
+        wait_for("the player's processes to end",
+                 lambda: not processes_of_session(process.pid), STEP_DEADLINE)
 
 
 def case_stub_without_movie(session):

@@ -65,6 +65,7 @@ RufflePage::RufflePage(RunScript runScript, ShortcutHeard onShortcut)
     : runScript_(std::move(runScript)), onShortcut_(std::move(onShortcut)) {}
 
 void RufflePage::SetRenderer(std::optional<RuffleRenderer> renderer) {
+    renderer_ = renderer;
     if (renderer) {
         Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer)) + ")");
     }
@@ -77,6 +78,10 @@ void RufflePage::SetMovie(const NativePath& movie) {
         return;
     }
     movie_ = movie;
+    Load();
+}
+
+void RufflePage::Load() {
     // A new address each time, so that the engine never takes an earlier load from its cache.
     ++loadCount_;
     const std::string url =
@@ -101,11 +106,34 @@ void RufflePage::Focus() {
 }
 
 void RufflePage::SetScaleMode(ScaleMode mode) {
+    scaleMode_ = mode;
     Run(mode == ScaleMode::NoScale ? "vorlenta.scale(\"noScale\")" : "vorlenta.scale(\"showAll\")");
 }
 
 void RufflePage::SetMenu(bool full) {
+    fullMenu_ = full;
     Run(full ? "vorlenta.menu(true)" : "vorlenta.menu(false)");
+}
+
+// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer and no
+// movie: only what differs from that is set again, the movie last, so that it starts on a page
+// already set up.
+void RufflePage::PageGone() {
+    ready_ = false;
+    waiting_.clear();
+    SetRenderer(renderer_);
+    if (!visible_) {
+        SetVisible(false);
+    }
+    if (scaleMode_ != ScaleMode::ShowAll) {
+        SetScaleMode(scaleMode_);
+    }
+    if (!fullMenu_) {
+        SetMenu(false);
+    }
+    if (!movie_.empty()) {
+        Load();
+    }
 }
 
 void RufflePage::Receive(std::string_view message) {

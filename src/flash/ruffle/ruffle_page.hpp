@@ -43,6 +43,11 @@ public:
     void SetScaleMode(ScaleMode mode);
     void SetMenu(bool full);
 
+    // The page went with the web engine's process that ran it, and the host opens it anew: from
+    // the new page's "ready" on, it shows what the player last set (the renderer, the movie,
+    // whether the page shows, the scale mode and the menu), as if asked again then.
+    void PageGone();
+
     // The movie's FSCommands, as the page reports them.
     void OnMovieCommand(MovieCommandHandler handler) { onMovieCommand_ = std::move(handler); }
     // The steps of each movie's start, as the page reports them.
@@ -59,6 +64,7 @@ public:
     const NativePath& Movie() const { return movie_; }
 
 private:
+    void Load();
     void Run(std::string script);
     void ReceiveMovieCommand(std::string_view encoded);
 
@@ -67,6 +73,9 @@ private:
     bool ready_ = false;
     std::vector<std::string> waiting_;
     bool visible_ = true;
+    ScaleMode scaleMode_ = ScaleMode::ShowAll;
+    bool fullMenu_ = true;
+    std::optional<RuffleRenderer> renderer_;
     NativePath movie_;
     unsigned loadCount_ = 0;
     MovieCommandHandler onMovieCommand_;

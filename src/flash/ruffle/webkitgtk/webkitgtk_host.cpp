@@ -38,15 +38,18 @@ void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
     g_object_unref(response);
 }
 
-// On a loaded machine a start now and then never gets past some step, with nothing in WebKit's
-// log (a bare Ruffle view does it too). A step that has not come this long after the one before
-// counts as stalled, far longer than any start takes even on a busy machine: the movie is started
-// once more, and when that stalls too the player says so.
-constexpr guint StartupStallSeconds = 20;
-
 // Ruffle's own pick here, wgpu-webgl, keeps the first frame waiting longest: with webgl the
 // engine makes its instance in about two thirds of the time and draws still movies as faithfully.
 constexpr RuffleRenderer ShippedRenderer = RuffleRenderer::Webgl;
+
+// On a loaded machine a start now and then never got past making Ruffle's instance (a bare Ruffle
+// view did it too): the wgpu renderer panicked on a shader it found invalid for a scalar width of
+// 57, a width no shader has, as if the web engine ran Ruffle's WebAssembly wrongly now and then;
+// the instance never came, and the page waited for good. Whatever else may stall a start, a step
+// that has not come this long after the one before counts as stalled, far longer than any start
+// takes even on a busy machine: the page starts once more in a new web process, and when that
+// stalls too the player says so.
+constexpr guint StartupStallSeconds = 20;
 constexpr int RestartsOnStall = 1;
 
 // With VORLENTA_STARTUP_TRACE set, each step of a movie's start goes to stderr with the monotonic
@@ -213,16 +216,28 @@ gboolean WebKitGtkHost::OnStartupStalled(gpointer self) {
     }
     TraceStartup("stalled");
     if (host->restarts_ == RestartsOnStall) {
+        // Ended, so that a process stuck for good does not outlive the player.
+        webkit_web_view_terminate_web_process(host->view_);
         host->ReportEngineFailure(
             "The web engine that plays the movie did not show it, though it was started twice. "
             "Start the player again.");
         return G_SOURCE_REMOVE;
     }
-    const int restarts = host->restarts_ + 1;
-    const std::filesystem::path movie = host->page_.Movie();
-    host->SetMovie(movie);
-    host->restarts_ = restarts;
+    ++host->restarts_;
+    host->OpenPageAfresh();
+    host->WatchStartup();
     return G_SOURCE_REMOVE;
+}
+
+// Not a reload in the same page: the page loads one movie after the other, so a new load would
+// wait behind the engine's stalled one, and a web process that is stuck itself runs no script.
+// WebKit ends the old process, unless it is stuck before it has reported to WebKit at all: that
+// one is only dropped (killing it from here would make WebKit abort the player), and it ends
+// itself once it can run and finds its player gone.
+void WebKitGtkHost::OpenPageAfresh() {
+    page_.PageGone();
+    webkit_web_view_terminate_web_process(view_);
+    webkit_web_view_load_uri(view_, PageUri);
 }
 
 bool WebKitGtkHost::ViewCanShowFrames() const {
@@ -387,6 +402,7 @@ gboolean WebKitGtkHost::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri
 
 void WebKitGtkHost::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                            gpointer self) {
+    // Ended by the host itself, for a stalled start.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
         return;
     }

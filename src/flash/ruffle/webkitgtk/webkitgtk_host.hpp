@@ -53,6 +53,7 @@ private:
     void ReportEngineFailure(const std::string& utf8Message);
     void HearStartupStep(std::string_view step);
     void WatchStartup();
+    void OpenPageAfresh();
     void StopWatchingStartup();
     bool ViewCanShowFrames() const;
 
@@ -62,8 +63,8 @@ private:
     WebKitWebView* view_ = nullptr;
     RufflePage page_;
     bool engineFailed_ = false;
-    // The timer that catches a movie's start that stalls, and how often the movie was started
-    // again since the player asked for it.
+    // The timer that catches a movie's start that stalls, and how often the page was opened
+    // afresh since the player asked for the movie.
     guint startupWatch_ = 0;
     int restarts_ = 0;
 };
