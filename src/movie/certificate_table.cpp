@@ -4,6 +4,7 @@
 #include <array>
 
 #include "movie/input_file.hpp"
+#include "movie/little_endian_reader.hpp"
 
 namespace vorlenta {
 namespace {
@@ -40,27 +41,6 @@ std::optional<OptionalHeaderLayout> LayoutOf(std::uint16_t magic) {
     return std::nullopt;
 }
 
-// Little-endian fields of bytes read from the file, each read only when it lies inside them.
-class Fields {
-public:
-    explicit Fields(std::span<const std::byte> bytes) : bytes_(bytes) {}
-
-    std::optional<std::uint32_t> U16(std::size_t at) const { return Read(at, 2); }
-    std::optional<std::uint32_t> U32(std::size_t at) const { return Read(at, 4); }
-
-private:
-    std::optional<std::uint32_t> Read(std::size_t at, std::size_t width) const {
-        if (at > bytes_.size() || bytes_.size() - at < width) return std::nullopt;
-        std::uint32_t value = 0;
-        for (std::size_t i = width; i-- > 0;) {
-            value = value << 8 | std::to_integer<std::uint32_t>(bytes_[at + i]);
-        }
-        return value;
-    }
-
-    std::span<const std::byte> bytes_;
-};
-
 // Reads `buffer.size()` bytes at `offset` and returns them, or what the file has there when it
 // ends sooner.
 template <class ReadAt>
@@ -76,9 +56,9 @@ std::span<const std::byte> ReadUpTo(std::uint64_t fileSize, std::uint64_t offset
 template <class ReadAt>
 std::optional<CertificateTable> Find(std::uint64_t fileSize, ReadAt&& readAt) {
     std::array<std::byte, DosHeaderSize> dosBuffer{};
-    const Fields dos(ReadUpTo(fileSize, 0, dosBuffer, readAt));
-    if (dos.U16(0) != 0x5A4D) return std::nullopt;  // "MZ"
-    const auto peOffset = dos.U32(PeHeaderOffsetField);
+    const auto dos = ReadUpTo(fileSize, 0, dosBuffer, readAt);
+    if (LittleEndianReader(dos).U16() != 0x5A4D) return std::nullopt;  // "MZ"
+    const auto peOffset = LittleEndianReader(dos, PeHeaderOffsetField).U32();
     if (!peOffset) return std::nullopt;
 
     std::array<std::byte, PeHeaderReadSize> peBuffer{};
@@ -87,20 +67,22 @@ std::optional<CertificateTable> Find(std::uint64_t fileSize, ReadAt&& readAt) {
         !std::equal(PeSignature.begin(), PeSignature.end(), peBytes.begin())) {
         return std::nullopt;
     }
-    const Fields pe(peBytes);
-    const auto optionalHeaderSize = pe.U16(PeSignature.size() + OptionalHeaderSizeField);
-    const auto magic = pe.U16(OptionalHeaderStart);
+    const auto optionalHeaderSize =
+        LittleEndianReader(peBytes, PeSignature.size() + OptionalHeaderSizeField).U16();
+    const auto magic = LittleEndianReader(peBytes, OptionalHeaderStart).U16();
     if (!optionalHeaderSize || !magic) return std::nullopt;
-    const auto layout = LayoutOf(static_cast<std::uint16_t>(*magic));
+    const auto layout = LayoutOf(*magic);
     if (!layout) return std::nullopt;
     const std::size_t entry = layout->directory + SecurityEntry * DirectoryEntrySize;
-    const auto entryCount = pe.U32(OptionalHeaderStart + layout->entryCountField);
+    const auto entryCount =
+        LittleEndianReader(peBytes, OptionalHeaderStart + layout->entryCountField).U32();
     if (!entryCount || *entryCount <= SecurityEntry ||
         *optionalHeaderSize < entry + DirectoryEntrySize) {
         return std::nullopt;
     }
-    const auto tableOffset = pe.U32(OptionalHeaderStart + entry);
-    const auto tableSize = pe.U32(OptionalHeaderStart + entry + 4);
+    LittleEndianReader securityEntry(peBytes, OptionalHeaderStart + entry);
+    const auto tableOffset = securityEntry.U32();
+    const auto tableSize = securityEntry.U32();
     if (!tableOffset || !tableSize) return std::nullopt;
 
     // The table follows the optional header and lies wholly inside the file.

@@ -7,16 +7,10 @@
 #include "movie/certificate_table.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
+#include "movie/little_endian_reader.hpp"
 
 namespace vorlenta {
 namespace {
-
-std::uint32_t ReadLittleEndian32(std::span<const std::byte> bytes) {
-    return std::to_integer<std::uint32_t>(bytes[0]) |
-           std::to_integer<std::uint32_t>(bytes[1]) << 8 |
-           std::to_integer<std::uint32_t>(bytes[2]) << 16 |
-           std::to_integer<std::uint32_t>(bytes[3]) << 24;
-}
 
 void WriteLittleEndian32(std::uint32_t value, std::span<std::byte, 4> out) {
     for (auto& byte : out) {
@@ -60,7 +54,7 @@ std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail
     if (tail.size() < MovieTrailerSize) {
         ThrowDamaged(fileName, "the file is too short to hold the movie's length");
     }
-    const std::uint32_t blockLength = ReadLittleEndian32(tail.first(4));
+    const std::uint32_t blockLength = *LittleEndianReader(tail).U32();
     // The block is the leading marker and at least one byte of movie, and cannot start before
     // the file does.
     if (blockLength < 5 || blockLength > end - MovieTrailerSize) {

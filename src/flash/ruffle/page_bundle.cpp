@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "movie/little_endian_reader.hpp"
+
 namespace vorlenta {
 namespace {
 
@@ -18,29 +20,12 @@ constexpr std::uint8_t Zlib = 1;
     throw std::runtime_error("The player's page files are damaged.");
 }
 
-// Reads little-endian numbers from the front of the bytes, never past their end.
-class Reader {
-public:
-    explicit Reader(std::span<const std::byte> bytes) : bytes_(bytes) {}
-
-    std::span<const std::byte> Take(std::size_t count) {
-        if (count > bytes_.size()) Damaged();
-        const std::span<const std::byte> taken = bytes_.first(count);
-        bytes_ = bytes_.subspan(count);
-        return taken;
-    }
-    std::uint32_t Number(std::size_t width) {
-        std::uint32_t value = 0;
-        const std::span<const std::byte> bytes = Take(width);
-        for (std::size_t i = width; i-- > 0;)
-            value = (value << 8) | std::to_integer<unsigned>(bytes[i]);
-        return value;
-    }
-    std::span<const std::byte> Rest() const { return bytes_; }
-
-private:
-    std::span<const std::byte> bytes_;
-};
+// A bundle cut short is damaged.
+template <class Value>
+Value Present(std::optional<Value> value) {
+    if (!value) Damaged();
+    return *value;
+}
 
 std::string_view Text(std::span<const std::byte> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -64,9 +49,9 @@ std::vector<std::byte> Inflate(std::span<const std::byte> stored, std::uint32_t 
 }  // namespace
 
 PageBundle::PageBundle(std::span<const std::byte> bytes) {
-    Reader reader(bytes);
-    if (Text(reader.Take(Magic.size())) != Magic) Damaged();
-    const std::uint32_t count = reader.Number(4);
+    LittleEndianReader reader(bytes);
+    if (Text(Present(reader.Bytes(Magic.size()))) != Magic) Damaged();
+    const std::uint32_t count = Present(reader.U32());
     struct Header {
         std::string_view path;
         std::uint32_t size;
@@ -76,10 +61,10 @@ PageBundle::PageBundle(std::span<const std::byte> bytes) {
     std::vector<Header> headers;
     for (std::uint32_t i = 0; i < count; ++i) {
         Header header;
-        header.path = Text(reader.Take(reader.Number(2)));
-        header.size = reader.Number(4);
-        header.storedSize = reader.Number(4);
-        header.method = static_cast<std::uint8_t>(reader.Number(1));
+        header.path = Text(Present(reader.Bytes(Present(reader.U16()))));
+        header.size = Present(reader.U32());
+        header.storedSize = Present(reader.U32());
+        header.method = Present(reader.U8());
         const bool known =
             header.method == Zlib || (header.method == Stored && header.storedSize == header.size);
         const bool named = std::any_of(headers.begin(), headers.end(),
@@ -89,8 +74,8 @@ PageBundle::PageBundle(std::span<const std::byte> bytes) {
         headers.push_back(header);
     }
     for (const Header& header : headers) {
-        entries_.push_back(
-            {header.path, header.size, reader.Take(header.storedSize), header.method == Zlib});
+        entries_.push_back({header.path, header.size, Present(reader.Bytes(header.storedSize)),
+                            header.method == Zlib});
     }
     if (!reader.Rest().empty()) Damaged();
 }
