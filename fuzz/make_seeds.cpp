@@ -3,22 +3,13 @@
 #include <iostream>
 #include <string>
 
-#include "movie/movie_trailer.hpp"
 #include "support/pe_fixture.hpp"
+#include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 
 using namespace vorlenta;
-
-namespace {
-
-std::vector<std::byte> PlayerFile(std::span<const std::byte> movie,
-                                  const std::vector<std::byte>& stub = test::Bytes("a stub")) {
-    return test::Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())), movie,
-                         MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
-}
-
-}  // namespace
+using test::PlayerFile;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -48,7 +39,7 @@ int main(int argc, char** argv) {
         // Each a different length, so that different padding aligns the table.
         const auto stub = test::PeFile(kind, test::Bytes(name));
         test::WriteBytes(folder / ("signed-player-" + name + ".bin"),
-                         test::Signed(kind, PlayerFile(movie, stub)));
+                         test::Signed(kind, PlayerFile(stub, movie)));
         test::WriteBytes(folder / ("signed-stub-" + name + ".bin"), test::Signed(kind, stub));
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
 #include "support/pe_fixture.hpp"
+#include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 
@@ -31,9 +32,7 @@ std::string NameOf(PeKind kind) {
 
 std::vector<std::byte> PlayerFile(PeKind kind, std::span<const std::byte> stubBody,
                                   std::span<const std::byte> movie) {
-    const auto stub = test::PeFile(kind, stubBody);
-    return Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())), movie,
-                   MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
+    return test::PlayerFile(test::PeFile(kind, stubBody), movie);
 }
 
 const std::vector<std::byte> Movie =
@@ -128,8 +127,7 @@ TEST(CertificateTableTest, WhatFollowsTheTableIsReadAsInAnUnsignedFile) {
         SCOPED_TRACE(NameOf(kind));
         // A stub signed first, then packed: the movie follows the table.
         const auto stub = test::Signed(kind, test::PeFile(kind, Bytes("stub")));
-        const auto packed = Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())),
-                                    Movie, MovieTrailer(static_cast<std::uint32_t>(Movie.size()))});
+        const auto packed = test::PlayerFile(stub, Movie);
         ASSERT_TRUE(FindCertificateTable(packed));
         EXPECT_EQ(EndBeforeSignature(packed), packed.size());
         EXPECT_EQ(LocateEmbeddedMovie(packed, "packed"),

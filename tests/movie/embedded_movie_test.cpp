@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "movie/movie_trailer.hpp"
+#include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 
@@ -12,6 +13,7 @@ namespace {
 
 using test::Bytes;
 using test::Concat;
+using test::PlayerFile;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -19,17 +21,11 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace std::string_view_literals;
 
-const std::vector<std::byte> Stub = Bytes("MZ: a stand-in for the player stub\n");
-
-std::vector<std::byte> PlayerFile(std::span<const std::byte> movie) {
-    return Concat({Stub, MovieLeader(static_cast<std::uint32_t>(Stub.size())), movie,
-                   MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
-}
-
+// The player file with its trailer's length field set to `blockLength`.
 std::vector<std::byte> WithBlockLength(std::vector<std::byte> file, std::uint32_t blockLength) {
-    const std::size_t at = file.size() - 8;
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::byte>(blockLength >> (8 * i));
-    return file;
+    file.resize(file.size() - MovieTrailerSize);
+    // The trailer counts its leading marker in the length it writes.
+    return Concat({file, MovieTrailer(blockLength - 4)});
 }
 
 class ExtractEmbeddedMovieTest : public ::testing::Test {
@@ -74,7 +70,7 @@ TEST_F(ExtractEmbeddedMovieTest, GivesTheMovieToItsOwnerOnly) {
 }
 
 TEST_F(ExtractEmbeddedMovieTest, WithoutTheMarkerReturnsFalseAndWritesNothing) {
-    for (const auto& file : {Stub, Bytes("QZMX"), Bytes("xxxxQZMKQZ")}) {
+    for (const auto& file : {test::StandInStub(), Bytes("QZMX"), Bytes("xxxxQZMKQZ")}) {
         WriteBytes(player, file);
         EXPECT_FALSE(ExtractEmbeddedMovie(player, target));
         EXPECT_THAT(dir.Names(), ElementsAre("Holiday"));

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "movie/certificate_table.hpp"
-#include "movie/movie_trailer.hpp"
 #include "movie/stub_marker.hpp"
 #include "support/pe_fixture.hpp"
+#include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 
@@ -20,6 +20,7 @@ namespace {
 using test::Bytes;
 using test::Compression;
 using test::Concat;
+using test::PlayerFile;
 using test::ReadBytes;
 using test::WriteBytes;
 using ::testing::HasSubstr;
@@ -50,12 +51,6 @@ std::string ReadText(const std::filesystem::path& path) {
 const std::vector<std::byte> Stub = Concat({Bytes("\x7f"
                                                   "ELF a stand-in for the player stub, "),
                                             StubMarker(), Bytes("\n")});
-
-std::vector<std::byte> PlayerFile(std::span<const std::byte> stub,
-                                  std::span<const std::byte> movie) {
-    return Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())), movie,
-                   MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
-}
 
 class PackToolTest : public ::testing::Test {
 protected:

@@ -8,26 +8,27 @@
 #include "support/test_files.hpp"
 
 namespace vorlenta::test {
-namespace {
 
-std::vector<std::byte> Stub() {
+std::vector<std::byte> StandInStub() {
     return Bytes("MZ: a stand-in for the player stub\n");
 }
 
-}  // namespace
-
-std::vector<std::byte> PlayerFile(std::span<const std::byte> movie) {
-    const std::vector<std::byte> stub = Stub();
+std::vector<std::byte> PlayerFile(std::span<const std::byte> stub,
+                                  std::span<const std::byte> movie) {
     return Concat({stub, MovieLeader(static_cast<std::uint32_t>(stub.size())), movie,
                    MovieTrailer(static_cast<std::uint32_t>(movie.size()))});
 }
 
+std::vector<std::byte> PlayerFile(std::span<const std::byte> movie) {
+    return PlayerFile(StandInStub(), movie);
+}
+
 std::vector<std::byte> PlayerFileWithoutMovie() {
-    return Stub();
+    return StandInStub();
 }
 
 std::vector<std::byte> PlayerFileWithDamagedTrailer() {
-    return Concat({Stub(), MovieTrailer(0x7FFFFFF0)});
+    return Concat({StandInStub(), MovieTrailer(0x7FFFFFF0)});
 }
 
 std::vector<std::byte> DamagedCompressedMovie() {

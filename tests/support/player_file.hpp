@@ -6,9 +6,14 @@
 
 namespace vorlenta::test {
 
-// A stand-in stub with the movie appended as the packaging tool lays it out.
+// A stand-in for the player stub: "MZ: a stand-in for the player stub\n".
+std::vector<std::byte> StandInStub();
+// The stub with the movie appended as the packaging tool lays it out.
+std::vector<std::byte> PlayerFile(std::span<const std::byte> stub,
+                                  std::span<const std::byte> movie);
+// The stand-in stub with the movie appended.
 std::vector<std::byte> PlayerFile(std::span<const std::byte> movie);
-// The stub on its own.
+// The stand-in stub on its own.
 std::vector<std::byte> PlayerFileWithoutMovie();
 // Ends in the marker, but its length field reaches far beyond the start of the file.
 std::vector<std::byte> PlayerFileWithDamagedTrailer();
