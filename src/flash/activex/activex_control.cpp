@@ -58,8 +58,8 @@ ControlNotInstalledError::ControlNotInstalledError()
                              : "This movie needs the Shockwave Flash ActiveX control (32-bit Flash "
                                "Player), which is not installed on this computer.") {}
 
-ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds)
-    : site_(new OleSite(parent, bounds)) {
+ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds) {
+    site_.Attach(new OleSite(parent, bounds));
     try {
         const HRESULT created = CoCreateInstance(ShockwaveFlashClassId, nullptr,
                                                  CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
@@ -69,7 +69,7 @@ ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds)
 
         // The control asks its site for ambient properties while it initialises, so the site
         // comes first.
-        ThrowIfFailed(object_->SetClientSite(site_), "being given its client site");
+        ThrowIfFailed(object_->SetClientSite(site_.Get()), "being given its client site");
         Microsoft::WRL::ComPtr<IPersistStreamInit> persist;
         if (SUCCEEDED(object_.As(&persist))) ThrowIfFailed(persist->InitNew(), "initialising");
         SIZEL extent = DesignExtentHimetric;
@@ -78,8 +78,9 @@ ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds)
         ConnectEvents();
 
         RECT area = bounds;
-        ThrowIfFailed(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, parent, &area),
-                      "being activated in place");
+        ThrowIfFailed(
+            object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.Get(), 0, parent, &area),
+            "being activated in place");
         ThrowIfFailed(object_.As(&inPlace_), "being asked for IOleInPlaceObject");
         ThrowIfFailed(inPlace_->GetWindow(&window_), "being asked for its window");
     } catch (...) {
@@ -112,14 +113,11 @@ void ActiveXControl::Close() noexcept {
     dispatch_.Reset();
     object_.Reset();
     window_ = nullptr;
-    if (site_ != nullptr) {
-        site_->Release();
-        site_ = nullptr;
-    }
+    site_.Reset();
 }
 
 void ActiveXControl::SetBounds(const RECT& bounds) {
-    if (site_ != nullptr) site_->SetBounds(bounds);
+    if (site_) site_->SetBounds(bounds);
     if (inPlace_) {
         ThrowIfFailed(inPlace_->SetObjectRects(&bounds, &bounds), "being moved");
     }
@@ -130,7 +128,7 @@ void ActiveXControl::ConnectEvents() {
     Microsoft::WRL::ComPtr<IConnectionPointContainer> container;
     if (FAILED(object_.As(&container))) return;
     Microsoft::WRL::ComPtr<IConnectionPoint> point;
-    if (FAILED(container->FindConnectionPoint(ShockwaveFlashEventsId, &point))) return;
+    if (FAILED(container->FindConnectionPoint(ShockwaveFlashEvents::Iid, &point))) return;
     Microsoft::WRL::ComPtr<FsCommandSink> sink;
     sink.Attach(new FsCommandSink());
     DWORD cookie = 0;

@@ -58,7 +58,7 @@ private:
     void PutStringSetting(const wchar_t* name, const std::wstring& value);
     void PutBooleanSetting(const wchar_t* name, bool value);
 
-    OleSite* site_;
+    Microsoft::WRL::ComPtr<OleSite> site_;
     Microsoft::WRL::ComPtr<IOleObject> object_;
     Microsoft::WRL::ComPtr<IOleInPlaceObject> inPlace_;
     Microsoft::WRL::ComPtr<IDispatch> dispatch_;

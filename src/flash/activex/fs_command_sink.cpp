@@ -28,42 +28,6 @@ std::optional<std::string> Utf8Argument(const VARIANT& argument) {
 
 }  // namespace
 
-STDMETHODIMP FsCommandSink::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == ShockwaveFlashEventsId) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) FsCommandSink::AddRef() {
-    return InterlockedIncrement(&references_);
-}
-
-STDMETHODIMP_(ULONG) FsCommandSink::Release() {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
-}
-
-STDMETHODIMP FsCommandSink::GetTypeInfoCount(UINT* count) {
-    if (count == nullptr) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-STDMETHODIMP FsCommandSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP FsCommandSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return E_NOTIMPL;
-}
-
 // DISPPARAMS holds the arguments last first: args is rgvarg[0], command rgvarg[1]. Nothing may
 // escape to the control that called, so a failure ends here.
 STDMETHODIMP FsCommandSink::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,

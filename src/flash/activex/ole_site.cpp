@@ -6,34 +6,6 @@ namespace vorlenta {
 
 OleSite::OleSite(HWND parent, const RECT& bounds) : parent_(parent), bounds_(bounds) {}
 
-STDMETHODIMP OleSite::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IOleClientSite)) {
-        *object = static_cast<IOleClientSite*>(this);
-    } else if (iid == __uuidof(IOleWindow) || iid == __uuidof(IOleInPlaceSite)) {
-        *object = static_cast<IOleInPlaceSite*>(this);
-    } else if (iid == __uuidof(IOleInPlaceUIWindow) || iid == __uuidof(IOleInPlaceFrame)) {
-        *object = static_cast<IOleInPlaceFrame*>(this);
-    } else if (iid == __uuidof(IDispatch)) {
-        *object = static_cast<IDispatch*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) OleSite::AddRef() {
-    return InterlockedIncrement(&references_);
-}
-
-STDMETHODIMP_(ULONG) OleSite::Release() {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
-}
-
 STDMETHODIMP OleSite::SaveObject() {
     return S_OK;
 }
@@ -142,19 +114,6 @@ STDMETHODIMP OleSite::EnableModeless(BOOL) {
 }
 STDMETHODIMP OleSite::TranslateAccelerator(LPMSG, WORD) {
     return S_FALSE;
-}
-
-STDMETHODIMP OleSite::GetTypeInfoCount(UINT* count) {
-    if (count == nullptr) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-STDMETHODIMP OleSite::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-}
-STDMETHODIMP OleSite::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return E_NOTIMPL;
 }
 
 STDMETHODIMP OleSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,

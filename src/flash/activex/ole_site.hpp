@@ -3,24 +3,22 @@
 #include <ole2.h>
 #include <windows.h>
 
+#include "flash/activex/dispatch_by_id.hpp"
+
 namespace vorlenta {
 
 // The least of an OLE container that a windowed ActiveX control needs to run in place inside
 // one parent window: client site, in-place site and frame (without menus, borders or a status
-// line), and the ambient properties that tell the control it is in run mode.
-class OleSite final : public IOleClientSite,
-                      public IOleInPlaceSite,
-                      public IOleInPlaceFrame,
-                      public IDispatch {
+// line), and the ambient properties that tell the control it is in run mode. The in-place site
+// and the frame both derive from IOleWindow: the site answers for it, and the frame for the UI
+// window it derives from.
+class OleSite final
+    : public DispatchById<OleSite, IOleClientSite, Answering<IOleInPlaceSite, IOleWindow>,
+                          Answering<IOleInPlaceFrame, IOleInPlaceUIWindow>, IDispatch> {
 public:
     OleSite(HWND parent, const RECT& bounds);
 
     void SetBounds(const RECT& bounds) { bounds_ = bounds; }
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IOleClientSite
     STDMETHODIMP SaveObject() override;
@@ -61,17 +59,13 @@ public:
     STDMETHODIMP TranslateAccelerator(LPMSG message, WORD id) override;
 
     // IDispatch: the ambient properties
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-    STDMETHODIMP GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
-    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
-                               DISPID* ids) override;
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
                         VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
 private:
+    friend ComObject;
     ~OleSite() = default;
 
-    LONG references_ = 1;
     HWND parent_;
     RECT bounds_;
 };

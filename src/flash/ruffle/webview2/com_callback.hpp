@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "flash/ruffle/webview2/com_object.hpp"
+#include "flash/com_object_win32.hpp"
 
 namespace vorlenta {
 
@@ -25,7 +25,7 @@ public:
 
 private:
     template <class Function>
-    class Handler final : public ComObject<Interface> {
+    class Handler final : public ComObject<Handler<Function>, Interface> {
     public:
         explicit Handler(Function function) : function_(std::move(function)) {}
 

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <string_view>
 
-#include "flash/ruffle/webview2/com_object.hpp"
+#include "flash/com_object_win32.hpp"
 
 namespace vorlenta {
 namespace {
@@ -22,7 +22,8 @@ HRESULT Give(std::wstring_view text, LPWSTR* value) {
     return S_OK;
 }
 
-class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions> {
+class EnvironmentOptions final
+    : public ComObject<EnvironmentOptions, ICoreWebView2EnvironmentOptions> {
 public:
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
         return Give(BrowserArguments, value);
