@@ -14,7 +14,7 @@ packages=()
 for part in "${parts[@]}"; do
     case "$part" in
         linux) packages+=(
-            cmake g++ make pkg-config git ca-certificates python3
+            cmake g++ make pkg-config git ca-certificates python3 python3-pil
             libgtest-dev libgmock-dev libbenchmark-dev
             zlib1g-dev liblzma-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev nodejs npm) ;;

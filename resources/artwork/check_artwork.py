@@ -1,11 +1,12 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the generated artwork the way the front ends will use it.
 
-The files are parsed here independently of the generator, and judged by what a user sees: sizes and
-depths the resource compilers accept, olive only where the button is meant to be see-through,
-orange glyphs on enabled faces, grey ones on disabled faces, a 2x set that shows the same pictures
-as sharply as the 1x one rather than enlarged, and an icon that shows the same picture in every
-entry, up to a 256-pixel PNG image.
+The files are read here as a renderer reads them (the icon's entries with Pillow, each with its
+own mask), and judged by what a user sees: sizes and depths the resource compilers accept, olive
+only where the button is meant to be see-through, orange glyphs on enabled faces, grey ones on
+disabled faces, a 2x set that shows the same pictures as sharply as the 1x one rather than
+enlarged, an icon that shows the same picture in every entry, up to a 256-pixel PNG image, and
+the Linux window's icon images that show the same pictures as its 32-bit entries.
 """
 
 import argparse
@@ -15,7 +16,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 OLIVE = (128, 128, 0)
 BUTTONS = ("play", "fullsize", "stop")
@@ -32,7 +32,12 @@ def bitmap_name(name: str, scale: int) -> str:
     return f"{name}.bmp" if scale == 1 else f"{name}_{scale}x.bmp"
 
 
-EXPECTED_FILES = ["vorlenta.ico"] + [bitmap_name(n, s) for n in BITMAPS for s in SCALES]
+def icon_png_name(size: int) -> str:
+    return f"vorlenta_{size}.png"
+
+
+EXPECTED_FILES = (["vorlenta.ico"] + [icon_png_name(s) for s in (LARGE_ICON_SIZE,) + ICON_SIZES]
+                  + [bitmap_name(n, s) for n in BITMAPS for s in SCALES])
 
 
 class ArtworkError(Exception):
@@ -310,117 +315,83 @@ def compare_with_1x(button: str, face_1x, face_2x, enabled: bool) -> list[str]:
     return problems
 
 
-def decode_icon_image(data: bytes, size: int, bit_count: int):
-    """Returns rows of (r, g, b, alpha) as a renderer would show them."""
-    info_size, width, height, planes, depth, compression = struct.unpack_from("<IiiHHI", data)
+def open_image(path: pathlib.Path):
+    # Imported here: the end-to-end tests read the bitmaps with this module's own reader, under an
+    # interpreter that may lack Pillow.
+    from PIL import Image
+
+    return Image.open(path)
+
+
+def rows_of(image):
+    """The (r, g, b, alpha) rows of an image, top row first."""
+    pixels = list(image.convert("RGBA").getdata())
+    return [pixels[y * image.width:(y + 1) * image.width] for y in range(image.height)]
+
+
+def and_mask(image: bytes, size: int) -> set[tuple[int, int]]:
+    """The pixels that the AND mask ending an icon entry's bitmap leaves out."""
+    stride = (size + 31) // 32 * 4
+    mask = image[-stride * size:]
+    return {(x, y) for y in range(size) for x in range(size)
+            if mask[(size - 1 - y) * stride + x // 8] & (0x80 >> x % 8)}
+
+
+def check_icon_bitmap(image: bytes, rows, size: int, bit_count: int) -> None:
+    """A bitmap entry as a renderer reads it, with its AND mask and without."""
+    info_size, width, height, planes, depth, compression = struct.unpack_from("<IiiHHI", image)
     require(info_size == 40, f"info header of {info_size} bytes")
     require((width, height) == (size, 2 * size), f"header size {width} x {height}")
     require(planes == 1 and depth == bit_count and compression == 0, "header depth or compression")
     palette_size = 1024 if bit_count == 8 else 0
     stride = (size * bit_count // 8 + 3) // 4 * 4
-    mask_stride = (size + 31) // 32 * 4
-    expected = 40 + palette_size + stride * size + mask_stride * size
-    require(len(data) == expected, f"{len(data)} bytes, expected {expected}")
-    colours_at = 40 + palette_size
-    mask_at = colours_at + stride * size
-    rows = []
-    for y in range(size):
-        stored = size - 1 - y
-        row = []
-        for x in range(size):
-            masked = data[mask_at + stored * mask_stride + x // 8] & (0x80 >> x % 8)
+    expected = 40 + palette_size + stride * size + (size + 31) // 32 * 4 * size
+    require(len(image) == expected, f"{len(image)} bytes, expected {expected}")
+    masked = and_mask(image, size)
+    for y, row in enumerate(rows):
+        for x, (r, g, b, a) in enumerate(row):
             if bit_count == 8:
-                index = data[colours_at + stored * stride + x]
-                b, g, r = data[40 + 4 * index : 43 + 4 * index]
-                if masked:
-                    require((r, g, b) == (0, 0, 0), f"masked pixel {x},{y} is not black")
-                row.append((r, g, b, 0 if masked else 255))
+                require((x, y) not in masked or (r, g, b) == (0, 0, 0),
+                        f"masked pixel {x},{y} is not black")
             else:
-                b, g, r, a = data[colours_at + stored * stride + 4 * x :][:4]
-                require(not (a == 0 and not masked), f"pixel {x},{y} transparent but not masked")
-                require(not (a >= 128 and masked), f"pixel {x},{y} opaque but masked")
-                row.append((r, g, b, a))
-        rows.append(row)
-    return rows
+                require(not (a == 0 and (x, y) not in masked),
+                        f"pixel {x},{y} transparent but not masked")
+                require(not (a >= 128 and (x, y) in masked), f"pixel {x},{y} opaque but masked")
 
 
-def paeth(left: int, up: int, up_left: int) -> int:
-    estimate = left + up - up_left
-    distances = [abs(estimate - v) for v in (left, up, up_left)]
-    return (left, up, up_left)[distances.index(min(distances))]
-
-
-def decode_png_image(data: bytes, size: int):
-    """Returns rows of (r, g, b, alpha) of a 256-pixel icon entry, an 8-bit RGBA PNG file."""
-    require(data.startswith(PNG_SIGNATURE), "not a PNG image")
-    position = len(PNG_SIGNATURE)
-    header = None
-    compressed = b""
-    while True:
-        require(position + 12 <= len(data), "PNG image ends before its IEND chunk")
-        length, kind = struct.unpack_from(">I4s", data, position)
-        body = data[position + 8 : position + 8 + length]
-        (crc,) = struct.unpack_from(">I", data, position + 8 + length)
-        require(zlib.crc32(kind + body) == crc, f"PNG chunk {kind!r} fails its CRC")
-        position += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            compressed += body
-        elif kind == b"IEND":
-            break
-    require(header is not None, "PNG image without IHDR")
-    width, height, depth, colour_type, _, _, interlace = header
-    require((width, height) == (size, size), f"PNG image is {width} x {height}")
-    require((depth, colour_type, interlace) == (8, 6, 0),
-            "PNG image is not 8-bit RGBA without interlacing")
-    stride = 4 * width
-    scanlines = zlib.decompress(compressed)
-    require(len(scanlines) == height * (stride + 1), "PNG image data of the wrong length")
-    rows = []
-    previous = bytes(stride)
-    for y in range(height):
-        kind = scanlines[y * (stride + 1)]
-        line = bytearray(scanlines[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
-        require(kind <= 4, f"PNG row {y} has filter type {kind}")
-        for i in range(stride):
-            left = line[i - 4] if i >= 4 else 0
-            up_left = previous[i - 4] if i >= 4 else 0
-            predicted = (0, left, previous[i], (left + previous[i]) // 2,
-                         paeth(left, previous[i], up_left))[kind]
-            line[i] = (line[i] + predicted) & 0xFF
-        rows.append([tuple(line[4 * x : 4 * x + 4]) for x in range(width)])
-        previous = bytes(line)
-    return rows
-
-
-def check_icon(path: pathlib.Path) -> None:
+def check_icon(path: pathlib.Path) -> dict[tuple[int, int], list]:
+    """Returns the rows of each entry, by size and depth."""
     data = path.read_bytes()
-    reserved, kind, count = struct.unpack_from("<HHH", data)
-    require(reserved == 0 and kind == 1, "not an icon file")
-    expected = {(s, d) for s in ICON_SIZES for d in (8, 32)} | {(LARGE_ICON_SIZE, 32)}
-    require(count == len(expected), f"{count} entries, expected {len(expected)}")
-    images = {}
-    spans = []
-    for i in range(count):
-        w, h, colours, _, planes, depth, length, offset = struct.unpack_from(
-            "<BBBBHHII", data, 6 + 16 * i
-        )
-        require(w == h and planes == 1 and colours == 0, f"entry {i}: {w} x {h}, {colours} colours")
-        require(offset + length <= len(data), f"entry {i} runs past the end of the file")
-        # A width of 0 stands for 256; Windows reads such an image as a PNG file.
-        size = w or 256
-        require((size, depth) not in images, f"entry {i} repeats {size} px {depth}-bit")
-        spans.append((offset, offset + length))
-        image = data[offset : offset + length]
-        if size == LARGE_ICON_SIZE:
-            require(depth == 32, f"entry {i}: the 256 px image is {depth}-bit, not 32-bit")
-            images[(size, depth)] = decode_png_image(image, size)
-        else:
-            images[(size, depth)] = decode_icon_image(image, size, depth)
+    with open_image(path) as icon:
+        require(icon.format == "ICO", "not an icon file")
+        entries = icon.ico.entry
+        expected = {(s, d) for s in ICON_SIZES for d in (8, 32)} | {(LARGE_ICON_SIZE, 32)}
+        require(len(entries) == len(expected), f"{len(entries)} entries, expected {len(expected)}")
+        images = {}
+        spans = []
+        for i, entry in enumerate(entries):
+            # A width of 0 stands for 256; Windows reads such an image as a PNG file.
+            size, depth, offset, length = (entry[k] for k in ("width", "bpp", "offset", "size"))
+            require(size == entry["height"] and entry["planes"] == 1 and entry["nb_color"] == 0,
+                    f"entry {i}: {size} x {entry['height']}, {entry['nb_color']} colours")
+            require(offset + length <= len(data), f"entry {i} runs past the end of the file")
+            require((size, depth) not in images, f"entry {i} repeats {size} px {depth}-bit")
+            spans.append((offset, offset + length))
+            image = data[offset:offset + length]
+            frame = icon.ico.frame(i)
+            require(frame.size == (size, size), f"entry {i} holds a {frame.size} image")
+            rows = rows_of(frame)
+            if size == LARGE_ICON_SIZE:
+                require(depth == 32, f"entry {i}: the 256 px image is {depth}-bit, not 32-bit")
+                require(image.startswith(PNG_SIGNATURE) and frame.mode == "RGBA"
+                        and not frame.info.get("interlace"),
+                        "the 256 px image is not an 8-bit RGBA PNG image without interlacing")
+            else:
+                check_icon_bitmap(image, rows, size, depth)
+            images[(size, depth)] = rows
     spans.sort()
     require(all(a[1] <= b[0] for a, b in zip(spans, spans[1:])), "entries overlap")
-    require(spans[0][0] >= 6 + 16 * count, "an entry overlaps the directory")
+    require(spans[0][0] >= 6 + 16 * len(entries), "an entry overlaps the directory")
     require(set(images) == expected, f"entries {sorted(images)}, expected {sorted(expected)}")
     for (size, depth), rows in images.items():
         what = f"{size} px {depth}-bit image"
@@ -438,6 +409,17 @@ def check_icon(path: pathlib.Path) -> None:
         ]
         error = sum(abs(a[k] - b[k]) for a, b in both for k in range(3)) / (3 * len(both))
         require(error < 12, f"{size} px: 256-colour image is {error:.1f} levels off the 32-bit one")
+    return images
+
+
+def check_icon_pngs(folder: pathlib.Path, icon: dict[tuple[int, int], list]) -> list[str]:
+    """The Linux window's icon images show the Windows icon's 32-bit pictures."""
+    failures = []
+    for size in (LARGE_ICON_SIZE,) + ICON_SIZES:
+        with open_image(folder / icon_png_name(size)) as image:
+            if image.format != "PNG" or rows_of(image) != icon[(size, 32)]:
+                failures.append(f"{icon_png_name(size)}: not the icon's {size} px 32-bit image")
+    return failures
 
 
 def check_reproducible(folder: pathlib.Path, generator: pathlib.Path) -> list[str]:
@@ -484,7 +466,7 @@ def main() -> int:
     }
     failures += check_buttons(folder, faces)
     try:
-        check_icon(folder / "vorlenta.ico")
+        failures += check_icon_pngs(folder, check_icon(folder / "vorlenta.ico"))
     except (ArtworkError, struct.error) as error:
         failures.append(f"vorlenta.ico: {error}")
     if args.generator:

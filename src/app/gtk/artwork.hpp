@@ -42,8 +42,9 @@ private:
     int height_;
 };
 
-// Every image of the program icon, the deepest of each size, largest first: the window manager
-// picks the size it shows. Throws std::runtime_error when the icon is missing or unreadable.
+// Every image of the program icon, <name>_<size>.png in each size it is drawn in, largest first:
+// the window manager picks the size it shows. Throws std::runtime_error when one is missing or
+// unreadable.
 std::vector<PixbufPtr> LoadIconImages(const std::string& name);
 
 }  // namespace vorlenta

@@ -42,7 +42,7 @@ GtkWidget* PictureArea(ArtworkPicture& picture) {
 GtkMainWindow::GtkMainWindow()
     : backdropPicture_("backdrop", ArtworkPicture::ColourKey::None),
       barPicture_("bar", ArtworkPicture::ColourKey::None),
-      icons_(LoadIconImages("vorlenta.ico")),
+      icons_(LoadIconImages("vorlenta")),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       barHeight_(ControlBarHeight),
       buttonGroupTop_(0) {
