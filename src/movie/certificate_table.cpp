@@ -20,11 +20,11 @@ constexpr std::size_t OptionalHeaderStart = PeSignature.size() + CoffHeaderSize;
 constexpr std::size_t CheckSumField = 64;  // in the optional header, PE32 and PE32+ alike
 constexpr std::uint16_t Pe32Magic = 0x10B;
 constexpr std::uint16_t Pe32PlusMagic = 0x20B;
-constexpr std::size_t SecurityEntry = 4;
+constexpr std::size_t SecurityEntryIndex = 4;
 constexpr std::size_t DirectoryEntrySize = 8;
 // Enough of the PE header for the security entry of a PE32+ image, the longer of the two.
 constexpr std::size_t PeHeaderReadSize =
-    OptionalHeaderStart + 112 + (SecurityEntry + 1) * DirectoryEntrySize;
+    OptionalHeaderStart + 112 + (SecurityEntryIndex + 1) * DirectoryEntrySize;
 // WIN_CERTIFICATE: dwLength, wRevision, wCertificateType, then the certificate.
 constexpr std::uint64_t CertificateHeaderSize = 8;
 constexpr std::uint64_t TableAlignment = 8;
@@ -53,8 +53,14 @@ std::span<const std::byte> ReadUpTo(std::uint64_t fileSize, std::uint64_t offset
     return got;
 }
 
+// The security entry, and where the optional header that holds it ends.
+struct HeaderEntry {
+    SecurityEntry entry;
+    std::uint64_t headerEnd = 0;
+};
+
 template <class ReadAt>
-std::optional<CertificateTable> Find(std::uint64_t fileSize, ReadAt&& readAt) {
+std::optional<HeaderEntry> FindEntry(std::uint64_t fileSize, ReadAt&& readAt) {
     std::array<std::byte, DosHeaderSize> dosBuffer{};
     const auto dos = ReadUpTo(fileSize, 0, dosBuffer, readAt);
     if (LittleEndianReader(dos).U16() != 0x5A4D) return std::nullopt;  // "MZ"
@@ -73,10 +79,10 @@ std::optional<CertificateTable> Find(std::uint64_t fileSize, ReadAt&& readAt) {
     if (!optionalHeaderSize || !magic) return std::nullopt;
     const auto layout = LayoutOf(*magic);
     if (!layout) return std::nullopt;
-    const std::size_t entry = layout->directory + SecurityEntry * DirectoryEntrySize;
+    const std::size_t entry = layout->directory + SecurityEntryIndex * DirectoryEntrySize;
     const auto entryCount =
         LittleEndianReader(peBytes, OptionalHeaderStart + layout->entryCountField).U32();
-    if (!entryCount || *entryCount <= SecurityEntry ||
+    if (!entryCount || *entryCount <= SecurityEntryIndex ||
         *optionalHeaderSize < entry + DirectoryEntrySize) {
         return std::nullopt;
     }
@@ -84,18 +90,33 @@ std::optional<CertificateTable> Find(std::uint64_t fileSize, ReadAt&& readAt) {
     const auto tableOffset = securityEntry.U32();
     const auto tableSize = securityEntry.U32();
     if (!tableOffset || !tableSize) return std::nullopt;
+    return HeaderEntry{
+        .entry =
+            SecurityEntry{
+                .directoryEntryOffset = *peOffset + OptionalHeaderStart + entry,
+                .checkSumOffset = *peOffset + OptionalHeaderStart + CheckSumField,
+                .tableOffset = *tableOffset,
+                .tableSize = *tableSize,
+            },
+        .headerEnd = *peOffset + OptionalHeaderStart + *optionalHeaderSize,
+    };
+}
 
+template <class ReadAt>
+std::optional<CertificateTable> Find(std::uint64_t fileSize, ReadAt&& readAt) {
+    const auto found = FindEntry(fileSize, readAt);
+    if (!found) return std::nullopt;
+    const SecurityEntry* entry = &found->entry;
     // The table follows the optional header and lies wholly inside the file.
-    const std::uint64_t headerEnd = *peOffset + OptionalHeaderStart + *optionalHeaderSize;
-    if (*tableSize < CertificateHeaderSize || *tableOffset < headerEnd || *tableOffset > fileSize ||
-        fileSize - *tableOffset < *tableSize) {
+    if (entry->tableSize < CertificateHeaderSize || entry->tableOffset < found->headerEnd ||
+        entry->tableOffset > fileSize || fileSize - entry->tableOffset < entry->tableSize) {
         return std::nullopt;
     }
     return CertificateTable{
-        .offset = *tableOffset,
-        .size = *tableSize,
-        .directoryEntryOffset = *peOffset + OptionalHeaderStart + entry,
-        .checkSumOffset = *peOffset + OptionalHeaderStart + CheckSumField,
+        .offset = entry->tableOffset,
+        .size = entry->tableSize,
+        .directoryEntryOffset = entry->directoryEntryOffset,
+        .checkSumOffset = entry->checkSumOffset,
     };
 }
 
@@ -136,6 +157,21 @@ std::optional<CertificateTable> FindCertificateTable(std::span<const std::byte> 
 
 std::optional<CertificateTable> FindCertificateTable(InputFile& file) {
     return Find(file.Size(), FileReader(file));
+}
+
+std::optional<SecurityEntry> FindSecurityEntry(InputFile& file) {
+    const auto found = FindEntry(file.Size(), FileReader(file));
+    if (!found) return std::nullopt;
+    return found->entry;
+}
+
+std::optional<std::uint64_t> SignatureHeaderEnd(InputFile& file) {
+    std::array<std::byte, DosHeaderSize> dosBuffer{};
+    const auto dos = ReadUpTo(file.Size(), 0, dosBuffer, FileReader(file));
+    if (LittleEndianReader(dos).U16() != 0x5A4D) return std::nullopt;  // "MZ"
+    const auto peOffset = LittleEndianReader(dos, PeHeaderOffsetField).U32();
+    if (!peOffset) return DosHeaderSize;
+    return std::max<std::uint64_t>(DosHeaderSize, *peOffset + std::uint64_t{PeHeaderReadSize});
 }
 
 std::uint64_t EndBeforeSignature(std::span<const std::byte> file) {

@@ -22,6 +22,17 @@ struct CertificateTable {
     friend bool operator==(const CertificateTable&, const CertificateTable&) = default;
 };
 
+// The security entry of a PE file's header as it stands, whatever it names: where the header holds
+// it and the CheckSum, and the table's offset and size (both zero in a program never signed).
+struct SecurityEntry {
+    std::uint64_t directoryEntryOffset = 0;
+    std::uint64_t checkSumOffset = 0;
+    std::uint32_t tableOffset = 0;
+    std::uint32_t tableSize = 0;
+
+    bool NamesATable() const { return tableOffset != 0 || tableSize != 0; }
+};
+
 // The certificate table of a PE file. nullopt when the file is no PE file, is not signed, or its
 // header is damaged or names a table that does not lie inside the file behind the header: a
 // malformed header is taken as no signature, never read past.
@@ -31,6 +42,14 @@ class InputFile;
 
 // The same, reading an open file.
 std::optional<CertificateTable> FindCertificateTable(InputFile& file);
+
+// The security entry of a PE file; nullopt when the file is no PE file or its header is damaged.
+std::optional<SecurityEntry> FindSecurityEntry(InputFile& file);
+
+// For a file that starts as a PE file does ("MZ"): where the header bytes that the readers of a
+// signature look at end, the DOS header and the PE header it names up to the security entry.
+// nullopt for any other file.
+std::optional<std::uint64_t> SignatureHeaderEnd(InputFile& file);
 
 // Where a file's own bytes end: where the certificate table starts when one ends the file, less
 // the zero bytes (at most 7) a signing tool put before it to align it to 8 bytes; otherwise the

@@ -73,7 +73,9 @@ bool FileExists(const NativePath& path) noexcept {
 }
 
 InputFile::InputFile(const NativePath& path) : path_(path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a pipe waits for a writer, which may never come; a regular file opens at
+    // once either way, and only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) ThrowFileError("open", path, errno);
     handle_ = fd;
     struct stat status {};
@@ -82,9 +84,16 @@ InputFile::InputFile(const NativePath& path) : path_(path) {
         ::close(fd);
         ThrowFileError("read", path, error);
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (!S_ISREG(status.st_mode)) {
         ::close(fd);
-        ThrowFileError("read", path, EISDIR);
+        if (S_ISDIR(status.st_mode)) ThrowFileError("read", path, EISDIR);
+        ThrowFileError("read", path, "it is not a regular file");
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowFileError("read", path, error);
     }
     size_ = static_cast<std::uint64_t>(status.st_size);
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "movie/certificate_table.hpp"
+#include "movie/movie_trailer.hpp"
 #include "movie/stub_marker.hpp"
 #include "support/pe_fixture.hpp"
 #include "support/player_file.hpp"
@@ -88,9 +91,17 @@ protected:
         inputs = dir.Names();
     }
 
+    // Runs the tool in `dir`, as `user` when one is given. A run that outlasts its deadline is
+    // killed, so a tool that waits for ever fails its test rather than hanging it.
     Outcome Run(const std::vector<std::string>& args,
-                const std::filesystem::path& tool = VORLENTA_PACK) {
-        std::string command = "cd " + Quote(dir.path().string()) + " && " + Quote(tool.string());
+                const std::filesystem::path& tool = VORLENTA_PACK,
+                std::optional<uid_t> user = std::nullopt) {
+        std::string command = "cd " + Quote(dir.path().string()) + " && timeout -s KILL 300 ";
+        if (user) {
+            const std::string id = std::to_string(*user);
+            command += "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ";
+        }
+        command += Quote(tool.string());
         for (const auto& arg : args) command += " " + Quote(arg);
         const auto out = scratch / "out";
         const auto err = scratch / "err";
@@ -446,16 +457,163 @@ TEST_F(PackToolTest, NeverPutsAFileInPlaceOfAPipeADeviceOrAFolder) {
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "folder-link")));
 }
 
-TEST_F(PackToolTest, WritesThroughALinkToARegularFileAndKeepsTheLink) {
+TEST_F(PackToolTest, ReplacesALinkAtTheOutputAndLeavesTheFileItPointsTo) {
     WriteBytes(dir / "earlier.swf", Bytes("an earlier movie"));
     std::filesystem::create_symlink("earlier.swf", dir / "movie-link");
-    ASSERT_EQ(Run({"extract", "player", "movie-link"}).status, 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "movie-link")));
-    EXPECT_EQ(ReadBytes(dir / "earlier.swf"), movie);
-
     std::filesystem::create_symlink("gone", dir / "dangling");
-    EXPECT_EQ(Run({"extract", "player", "dangling"}).status, 2);
+    for (const std::string link : {"movie-link", "dangling"}) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(Run({"extract", "player", link}).status, 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / link)));
+        EXPECT_EQ(ReadBytes(dir / link), movie);
+    }
+    EXPECT_EQ(ReadBytes(dir / "earlier.swf"), Bytes("an earlier movie"));
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+// Two users of the machine besides the test's own: one who packs into a shared folder, and one
+// who planted a link there first, leading to the packing user's own file.
+constexpr uid_t PackingUser = 65533;
+constexpr uid_t PlantingUser = 65534;
+
+TEST_F(PackToolTest, ALinkAnotherUserPlantedInASharedFolderLeadsNothingElsewhere) {
+    if (::geteuid() != 0) {
+        std::cout << "SKIPPED: acting as two other users needs root\n";
+        GTEST_SKIP();
+    }
+    const auto home = scratch / "home";
+    std::filesystem::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), PackingUser, PackingUser), 0);
+    const auto notes = home / "notes.txt";
+    WriteBytes(notes, Bytes("my notes\n"));
+    ASSERT_EQ(::chown(notes.c_str(), PackingUser, PackingUser), 0);
+    // A folder every user may write and, being sticky, may only remove or replace their own in.
+    const auto shared = scratch / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared,
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+
+    const struct Case {
+        const char* who;
+        std::optional<uid_t> user;
+        int status;  // root may replace another's link in a sticky folder; nobody else may
+    } cases[] = {{"root", std::nullopt, 0}, {"another user", PackingUser, 2}};
+    for (const Case& c : cases) {
+        for (const bool building : {true, false}) {
+            SCOPED_TRACE(std::string(building ? "build" : "extract") + " as " + c.who);
+            const auto output = shared / "Game.exe";
+            std::filesystem::remove(output);
+            std::filesystem::create_symlink(notes, output);
+            ASSERT_EQ(::lchown(output.c_str(), PlantingUser, PlantingUser), 0);
+            const std::vector<std::string> args =
+                building
+                    ? std::vector<std::string>{"build",     "--stub", "stub",         "--movie",
+                                               "movie.swf", "-o",     output.string()}
+                    : std::vector<std::string>{"extract", "player", output.string()};
+            const Outcome outcome = Run(args, VORLENTA_PACK, c.user);
+            EXPECT_EQ(outcome.status, c.status) << outcome.err;
+            EXPECT_EQ(ReadText(notes), "my notes\n");
+            if (c.status == 0) {
+                EXPECT_TRUE(
+                    std::filesystem::is_regular_file(std::filesystem::symlink_status(output)));
+                EXPECT_EQ(ReadBytes(output), building ? PlayerFile(Stub, movie) : movie);
+            } else {
+                EXPECT_EQ(outcome.err, "vorlenta-pack: cannot write " + output.string() +
+                                           ": Operation not permitted\n");
+                EXPECT_EQ(std::filesystem::read_symlink(output), notes);
+            }
+            EXPECT_EQ(test::NamesIn(shared), std::vector<std::string>{"Game.exe"});
+        }
+    }
+}
+
+TEST_F(PackToolTest, RefusesAPipeAsAnyInputRatherThanWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::vector<std::string> namesBefore = dir.Names();
+    const std::vector<std::string> uses[] = {
+        {"info", "pipe"},
+        {"extract", "pipe", "out.swf"},
+        {"build", "--stub", "pipe", "--movie", "movie.swf", "-o", "out"},
+        {"build", "--stub", "stub", "--movie", "pipe", "-o", "out"},
+    };
+    for (const auto& args : uses) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "vorlenta-pack: cannot read pipe: it is not a regular file\n");
+    }
+    EXPECT_EQ(dir.Names(), namesBefore);
+}
+
+// The outside review's fuzz finding, as it found it: byte 0 0 (the stub as it is), bytes 1 and 2
+// the stub's length, then the stub and the movie. The stub's security entry names a table that
+// starts past the stub's end and ends where the player file would end.
+TEST_F(PackToolTest, AStubNamingASignaturePastItsEndGivesAPlayerFileWhoseMovieIsFound) {
+    const auto found = ReadBytes(VORLENTA_PACK_FIXTURES "/table-beyond-stub.bin");
+    const std::size_t stubLength =
+        std::to_integer<std::size_t>(found[1]) | std::to_integer<std::size_t>(found[2]) << 8;
+    const std::span<const std::byte> stub(found.begin() + 3, stubLength);
+    const std::span<const std::byte> crafted(found.begin() + 3 + stubLength, found.end());
+    WriteBytes(dir / "crafted-stub", stub);
+    WriteBytes(dir / "crafted.swf", crafted);
+
+    ASSERT_EQ(
+        Run({"build", "--stub", "crafted-stub", "--movie", "crafted.swf", "-o", "out"}).status, 0);
+    const Outcome info = Run({"info", "out"});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_THAT(info.out, StartsWith("movie_bytes: " + std::to_string(crafted.size()) +
+                                     "\nsignature: FWS\n"));
+    ASSERT_EQ(Run({"extract", "out", "out.swf"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "out.swf"), std::vector(crafted.begin(), crafted.end()));
+    EXPECT_EQ(FindCertificateTable(ReadBytes(dir / "out")), std::nullopt);
+}
+
+// A stub too short for the PE header it names, so that the movie's bytes would be read as that
+// header, with a security entry that hides the movie: nothing can be dropped, so it is refused.
+TEST_F(PackToolTest, RefusesAStubWhoseHeaderWouldBeReadFromTheMovie) {
+    const auto fields = test::FieldsOf(test::PeKind::Pe32);
+    const auto pe = test::PeFile(test::PeKind::Pe32, {});
+    const std::span<const std::byte> peHeader(
+        pe.begin() + static_cast<std::ptrdiff_t>(fields.peHeader), pe.end());
+    auto stub = Concat({std::span(pe).first(fields.peHeader), StubMarker()});
+    const auto plain = test::MinimalMovie({0, 2000, 0, 2000}, Compression::None);
+    const std::uint64_t headerAt = stub.size() + 8 + plain.size();
+    test::Put32(stub, 0x3C, static_cast<std::uint32_t>(headerAt));
+    constexpr std::uint32_t TableSize = 24;
+    auto crafted =
+        Concat({plain, peHeader, std::vector<std::byte>(TableSize - 8, std::byte{0x30})});
+    const std::size_t entry = plain.size() + fields.securityEntry - fields.peHeader;
+    test::Put32(crafted, entry, static_cast<std::uint32_t>(headerAt + peHeader.size()));
+    test::Put32(crafted, entry + 4, TableSize);
+    WriteBytes(dir / "crafted-stub", stub);
+    WriteBytes(dir / "crafted.swf", crafted);
+    const std::vector<std::string> namesBefore = dir.Names();
+
+    const Outcome outcome =
+        Run({"build", "--stub", "crafted-stub", "--movie", "crafted.swf", "-o", "out"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "vorlenta-pack: crafted-stub is too short for the PE header it names: the player "
+              "would read the header from the movie, and find no movie\n");
+    EXPECT_EQ(dir.Names(), namesBefore);
+}
+
+// A stub that carries a movie starting 4 to 7 bytes into it: no 8 bytes can lead that movie.
+TEST_F(PackToolTest, NamesTheDamageOfACarriedMovieThatLeavesNoRoomForItsLeadingFields) {
+    for (std::size_t start = 4; start < 8; ++start) {
+        SCOPED_TRACE(start);
+        WriteBytes(dir / "short-stub",
+                   Concat({std::vector<std::byte>(start, std::byte{'x'}), movie,
+                           MovieTrailer(static_cast<std::uint32_t>(movie.size()))}));
+        const Outcome outcome =
+            Run({"build", "--stub", "short-stub", "--movie", "movie.swf", "-o", "out"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "vorlenta-pack: short-stub ends with a movie that starts " +
+                                   std::to_string(start) +
+                                   " bytes into it, which leaves no room for the 8 bytes that "
+                                   "lead a movie\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
 }
 
 }  // namespace

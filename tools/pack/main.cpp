@@ -166,8 +166,8 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
     if (command == "extract") {
         ExpectOperands(line, 2, command);
         const auto& [file, output] = std::pair(line.operands[0], line.operands[1]);
-        if (!vorlenta::ExtractEmbeddedMovie(std::string(file),
-                                            vorlenta::pack::OutputFile(output))) {
+        vorlenta::pack::CheckOutputFile(output);
+        if (!vorlenta::ExtractEmbeddedMovie(std::string(file), std::string(output))) {
             std::cerr << "vorlenta-pack: " << file << " carries no movie\n";
             return NoMovie;
         }

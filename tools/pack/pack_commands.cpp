@@ -68,6 +68,12 @@ bool CarriesStubMarker(InputFile& stub, std::uint64_t size) {
 std::uint64_t StubSize(InputFile& stub, const std::optional<CertificateTable>& signature) {
     std::uint64_t stubSize = stub.Size();
     if (const auto carried = LocateEmbeddedMovie(stub)) {
+        if (carried->offset < MovieLeader(0).size()) {
+            ThrowProblem(stub.Path(),
+                         "ends with a movie that starts " + std::to_string(carried->offset) +
+                             " bytes into it, which leaves no room for the " +
+                             std::to_string(MovieLeader(0).size()) + " bytes that lead a movie");
+        }
         stubSize = carried->offset - MovieLeader(0).size();
         std::array<std::byte, 8> leader{};
         stub.ReadAt(stubSize, leader);
@@ -81,66 +87,72 @@ std::uint64_t StubSize(InputFile& stub, const std::optional<CertificateTable>& s
     return stubSize;
 }
 
+// A Windows stub's header is read from the player file made of it: all of it must lie in the stub
+// proper, or the movie's bytes would be read as the rest, and could name a signature that hides
+// the movie.
+void CheckHeaderInsideStub(InputFile& stub, std::uint64_t stubSize) {
+    const auto headerEnd = SignatureHeaderEnd(stub);
+    if (headerEnd && *headerEnd > stubSize) {
+        ThrowProblem(stub.Path(),
+                     "is too short for the PE header it names: the player would read the header "
+                     "from the movie, and find no movie");
+    }
+}
+
 // Copies the stub proper. Appending a movie breaks a signature, so a signed stub goes without
 // one: its security entry and its CheckSum, which the signing tool set over the signature, are
-// zeroed, as in a program that was never signed.
-void CopyStub(InputFile& stub, std::uint64_t stubSize,
-              const std::optional<CertificateTable>& signature, ReplacementFile& output) {
+// zeroed, as in a program that was never signed. So is an entry naming a table that is not
+// there: in the player file it could come to name one that ends the file and hides the movie.
+void CopyStub(InputFile& stub, std::uint64_t stubSize, ReplacementFile& output) {
     constexpr std::array<std::byte, 4> NoCheckSum{};
     constexpr std::array<std::byte, 8> NoTable{};
-    if (!signature || signature->directoryEntryOffset + NoTable.size() > stubSize) {
+    const auto entry = FindSecurityEntry(stub);
+    if (!entry || !entry->NamesATable()) {
         output.CopyFrom(stub, 0, stubSize);
         return;
     }
-    const std::uint64_t afterCheckSum = signature->checkSumOffset + NoCheckSum.size();
-    const std::uint64_t afterEntry = signature->directoryEntryOffset + NoTable.size();
-    output.CopyFrom(stub, 0, signature->checkSumOffset);
+    const std::uint64_t afterCheckSum = entry->checkSumOffset + NoCheckSum.size();
+    const std::uint64_t afterEntry = entry->directoryEntryOffset + NoTable.size();
+    output.CopyFrom(stub, 0, entry->checkSumOffset);
     output.Write(NoCheckSum);
-    output.CopyFrom(stub, afterCheckSum, signature->directoryEntryOffset - afterCheckSum);
+    output.CopyFrom(stub, afterCheckSum, entry->directoryEntryOffset - afterCheckSum);
     output.Write(NoTable);
     output.CopyFrom(stub, afterEntry, stubSize - afterEntry);
 }
 
 }  // namespace
 
-std::filesystem::path OutputFile(const std::filesystem::path& output) {
+void CheckOutputFile(const std::filesystem::path& output) {
     std::error_code unknown;
-    const auto linkStatus = std::filesystem::symlink_status(output, unknown);
-    std::filesystem::path file = output;
-    if (std::filesystem::is_symlink(linkStatus)) {
-        file = std::filesystem::canonical(output, unknown);
-        if (unknown) {
-            throw std::runtime_error("cannot write " + DisplayPath(output) +
-                                     ": it is a link that leads to no regular file");
-        }
-    }
-    const auto status = std::filesystem::status(file, unknown);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw std::runtime_error("cannot write " + DisplayPath(output) +
-                                 (std::filesystem::is_directory(status)
-                                      ? ": it is a folder"
-                                      : ": it is not a regular file"));
-    }
-    return file;
+    auto status = std::filesystem::symlink_status(output, unknown);
+    const bool link = std::filesystem::is_symlink(status);
+    // Where a link leads is asked only to refuse a device, a pipe or a folder there: the link
+    // itself is what gets replaced. The kernel follows it, with its own checks.
+    if (link) status = std::filesystem::status(output, unknown);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
+    const std::string what =
+        std::filesystem::is_directory(status) ? "a folder" : "not a regular file";
+    throw std::runtime_error("cannot write " + DisplayPath(output) + ": it is " +
+                             (link ? "a link to " : "") + what);
 }
 
 void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesystem::path& moviePath,
                      const std::filesystem::path& outputPath) {
-    const std::filesystem::path outputFile = OutputFile(outputPath);
+    CheckOutputFile(outputPath);
     InputFile movie(moviePath);
     CheckMovie(movie);
     if (movie.Size() > LargestPart) ThrowProblem(moviePath, "is too large for a player file");
     InputFile stub(stubPath);
-    const auto signature = FindCertificateTable(stub);
-    const std::uint64_t stubSize = StubSize(stub, signature);
+    const std::uint64_t stubSize = StubSize(stub, FindCertificateTable(stub));
     if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
     if (!CarriesStubMarker(stub, stubSize)) {
         ThrowProblem(stubPath,
                      "is not a Vorlenta player stub (it does not carry the stubs' marker)");
     }
+    CheckHeaderInsideStub(stub, stubSize);
 
-    ReplacementFile output(outputFile, FileAccess::Executable);
-    CopyStub(stub, stubSize, signature, output);
+    ReplacementFile output(outputPath, FileAccess::Executable);
+    CopyStub(stub, stubSize, output);
     output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize)));
     output.CopyFrom(movie, 0, movie.Size());
     output.Write(MovieTrailer(static_cast<std::uint32_t>(movie.Size())));

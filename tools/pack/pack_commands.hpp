@@ -10,10 +10,12 @@ namespace vorlenta::pack {
 void BuildPlayerFile(const std::filesystem::path& stub, const std::filesystem::path& movie,
                      const std::filesystem::path& output);
 
-// The file to write for `output`: itself, or the file a link there points to. Output is written
-// beside that file and renamed over it, which would put a plain file in place of a link, a folder,
-// a device or a pipe (/dev/stdout, /dev/null); anything but a regular file or a free name throws.
-std::filesystem::path OutputFile(const std::filesystem::path& output);
+// Refuses an output that is not a regular file or a free name: the output is written beside it
+// and renamed over it, which would put a plain file in place of a folder, a device or a pipe
+// (/dev/stdout, /dev/null), or of a link to one. A link to a regular file, or to nothing, is
+// replaced itself and what it points to is left alone, so a link that another user planted in a
+// shared folder never leads the output elsewhere. Throws std::runtime_error naming the output.
+void CheckOutputFile(const std::filesystem::path& output);
 
 // Prints what the player would read from a player file, or from a bare movie.
 void PrintMovieInfo(const std::filesystem::path& file, std::ostream& out);
