@@ -90,6 +90,7 @@ TEST(PageBundleTest, RefusesADamagedBundle) {
         test::Concat({good, Bytes("x")}),  // bytes that belong to no file
         Bundle({{"/a.js", Bytes("1")}, {"/a.js", Bytes("2")}}),
         changed(storedAsIs, 15, std::byte{4}),  // stored as is, in fewer bytes than its size
+        changed(good, 24, std::byte{0xFF}),     // 4 GB said to inflate from a few bytes
     };
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         EXPECT_THROW(PageBundle{damaged[i]}, std::runtime_error) << "case " << i;

@@ -65,8 +65,11 @@ PageBundle::PageBundle(std::span<const std::byte> bytes) {
         header.size = Present(reader.U32());
         header.storedSize = Present(reader.U32());
         header.method = Present(reader.U8());
+        // Deflate makes at most 1032 bytes of each byte it stores: a larger size is damage, not
+        // a file, and is never allocated.
         const bool known =
-            header.method == Zlib || (header.method == Stored && header.storedSize == header.size);
+            (header.method == Zlib && header.size <= std::uint64_t{header.storedSize} * 1032) ||
+            (header.method == Stored && header.storedSize == header.size);
         const bool named = std::any_of(headers.begin(), headers.end(),
                                        [&](const Header& h) { return h.path == header.path; });
         // zlib counts in uInt, 32 bits on every platform we build for.
