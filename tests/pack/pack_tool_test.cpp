@@ -545,17 +545,23 @@ TEST_F(PackToolTest, RefusesAPipeAsAnyInputRatherThanWaitingForAWriter) {
     EXPECT_EQ(dir.Names(), namesBefore);
 }
 
-// The outside review's fuzz finding, as it found it: byte 0 0 (the stub as it is), bytes 1 and 2
-// the stub's length, then the stub and the movie. The stub's security entry names a table that
-// starts past the stub's end and ends where the player file would end.
-TEST_F(PackToolTest, AStubNamingASignaturePastItsEndGivesAPlayerFileWhoseMovieIsFound) {
-    const auto found = ReadBytes(VORLENTA_PACK_FIXTURES "/table-beyond-stub.bin");
+// A stub and a movie as the fuzz target of build takes them: byte 0 0 (the stub as it is), bytes 1
+// and 2 the stub's length, then the stub and the movie. Returns the movie.
+std::span<const std::byte> WriteFuzzFinding(const std::vector<std::byte>& found,
+                                            const std::filesystem::path& stub,
+                                            const std::filesystem::path& movie) {
     const std::size_t stubLength =
         std::to_integer<std::size_t>(found[1]) | std::to_integer<std::size_t>(found[2]) << 8;
-    const std::span<const std::byte> stub(found.begin() + 3, stubLength);
-    const std::span<const std::byte> crafted(found.begin() + 3 + stubLength, found.end());
-    WriteBytes(dir / "crafted-stub", stub);
-    WriteBytes(dir / "crafted.swf", crafted);
+    WriteBytes(stub, std::span(found).subspan(3, stubLength));
+    WriteBytes(movie, std::span(found).subspan(3 + stubLength));
+    return std::span(found).subspan(3 + stubLength);
+}
+
+// The outside review's fuzz finding: the stub's security entry names a table that starts past the
+// stub's end and ends where the player file would end.
+TEST_F(PackToolTest, AStubNamingASignaturePastItsEndGivesAPlayerFileWhoseMovieIsFound) {
+    const auto found = ReadBytes(VORLENTA_PACK_FIXTURES "/table-beyond-stub.bin");
+    const auto crafted = WriteFuzzFinding(found, dir / "crafted-stub", dir / "crafted.swf");
 
     ASSERT_EQ(
         Run({"build", "--stub", "crafted-stub", "--movie", "crafted.swf", "-o", "out"}).status, 0);
@@ -566,6 +572,19 @@ TEST_F(PackToolTest, AStubNamingASignaturePastItsEndGivesAPlayerFileWhoseMovieIs
     ASSERT_EQ(Run({"extract", "out", "out.swf"}).status, 0);
     EXPECT_EQ(ReadBytes(dir / "out.swf"), std::vector(crafted.begin(), crafted.end()));
     EXPECT_EQ(FindCertificateTable(ReadBytes(dir / "out")), std::nullopt);
+}
+
+// Our own fuzz finding: a signed stub whose only marker overlaps the CheckSum, which build clears,
+// would give a player file that is no stub to build from again.
+TEST_F(PackToolTest, RefusesAStubWhoseMarkerTheClearedSignatureFieldsWouldBreak) {
+    WriteFuzzFinding(ReadBytes(VORLENTA_PACK_FIXTURES "/marker-in-checksum.bin"),
+                     dir / "crafted-stub", dir / "crafted.swf");
+    const std::vector<std::string> namesBefore = dir.Names();
+    const Outcome outcome =
+        Run({"build", "--stub", "crafted-stub", "--movie", "crafted.swf", "-o", "out"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_THAT(outcome.err, HasSubstr("crafted-stub is not a Vorlenta player stub"));
+    EXPECT_EQ(dir.Names(), namesBefore);
 }
 
 // A stub too short for the PE header it names, so that the movie's bytes would be read as that

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "movie/certificate_table.hpp"
 #include "movie/file_error.hpp"
@@ -43,8 +44,40 @@ void CheckMovie(InputFile& movie) {
     ParseCompleteMovieHeader(movie.Range(0, movie.Size()), DisplayPath(movie.Path()));
 }
 
-// Whether the first `size` bytes of the stub hold the marker that every player stub carries.
-bool CarriesStubMarker(InputFile& stub, std::uint64_t size) {
+// A span of the stub's header that build writes as zero bytes.
+struct ClearedField {
+    std::uint64_t offset;
+    std::uint64_t size;
+};
+
+// Appending a movie breaks a signature, so a signed stub goes without one: its security entry and
+// its CheckSum, which the signing tool set over the signature, are cleared, as in a program that
+// was never signed. So is an entry naming a table that is not there: in the player file it could
+// come to name one that ends the file and hides the movie. In the order they lie in.
+std::vector<ClearedField> FieldsToClear(InputFile& stub) {
+    const auto entry = FindSecurityEntry(stub);
+    if (!entry || !entry->NamesATable()) return {};
+    return {{entry->checkSumOffset, 4}, {entry->directoryEntryOffset, 8}};
+}
+
+// Reads the stub as build writes it, with the cleared fields zero.
+void ReadStubAsWritten(InputFile& stub, const std::vector<ClearedField>& cleared,
+                       std::uint64_t offset, std::span<std::byte> buffer) {
+    stub.ReadAt(offset, buffer);
+    for (const ClearedField& field : cleared) {
+        const std::uint64_t from = std::max(field.offset, offset);
+        const std::uint64_t to = std::min(field.offset + field.size, offset + buffer.size());
+        if (from < to) {
+            std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(from - offset), to - from,
+                        std::byte{0});
+        }
+    }
+}
+
+// Whether the first `size` bytes of the stub, as build writes them, hold the marker that every
+// player stub carries: a marker that a cleared field would break is no marker.
+bool CarriesStubMarker(InputFile& stub, std::uint64_t size,
+                       const std::vector<ClearedField>& cleared) {
     const std::vector<std::byte> marker = StubMarker();
     // Each piece starts with the end of the one before, so that no marker is cut in two.
     constexpr std::size_t PieceSize = 1 << 20;
@@ -53,7 +86,7 @@ bool CarriesStubMarker(InputFile& stub, std::uint64_t size) {
     for (std::uint64_t offset = 0; offset < size;) {
         const auto length =
             static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize, size - offset));
-        stub.ReadAt(offset, std::span(piece).subspan(kept, length));
+        ReadStubAsWritten(stub, cleared, offset, std::span(piece).subspan(kept, length));
         const auto end = piece.begin() + static_cast<std::ptrdiff_t>(kept + length);
         if (std::search(piece.begin(), end, marker.begin(), marker.end()) != end) return true;
         kept = std::min(kept + length, marker.size() - 1);
@@ -99,25 +132,16 @@ void CheckHeaderInsideStub(InputFile& stub, std::uint64_t stubSize) {
     }
 }
 
-// Copies the stub proper. Appending a movie breaks a signature, so a signed stub goes without
-// one: its security entry and its CheckSum, which the signing tool set over the signature, are
-// zeroed, as in a program that was never signed. So is an entry naming a table that is not
-// there: in the player file it could come to name one that ends the file and hides the movie.
-void CopyStub(InputFile& stub, std::uint64_t stubSize, ReplacementFile& output) {
-    constexpr std::array<std::byte, 4> NoCheckSum{};
-    constexpr std::array<std::byte, 8> NoTable{};
-    const auto entry = FindSecurityEntry(stub);
-    if (!entry || !entry->NamesATable()) {
-        output.CopyFrom(stub, 0, stubSize);
-        return;
+// Copies the stub proper with the cleared fields zero, which lie inside it.
+void CopyStub(InputFile& stub, std::uint64_t stubSize, const std::vector<ClearedField>& cleared,
+              ReplacementFile& output) {
+    std::uint64_t copied = 0;
+    for (const ClearedField& field : cleared) {
+        output.CopyFrom(stub, copied, field.offset - copied);
+        output.Write(std::vector<std::byte>(field.size));
+        copied = field.offset + field.size;
     }
-    const std::uint64_t afterCheckSum = entry->checkSumOffset + NoCheckSum.size();
-    const std::uint64_t afterEntry = entry->directoryEntryOffset + NoTable.size();
-    output.CopyFrom(stub, 0, entry->checkSumOffset);
-    output.Write(NoCheckSum);
-    output.CopyFrom(stub, afterCheckSum, entry->directoryEntryOffset - afterCheckSum);
-    output.Write(NoTable);
-    output.CopyFrom(stub, afterEntry, stubSize - afterEntry);
+    output.CopyFrom(stub, copied, stubSize - copied);
 }
 
 }  // namespace
@@ -145,14 +169,15 @@ void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesyste
     InputFile stub(stubPath);
     const std::uint64_t stubSize = StubSize(stub, FindCertificateTable(stub));
     if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
-    if (!CarriesStubMarker(stub, stubSize)) {
+    CheckHeaderInsideStub(stub, stubSize);
+    const std::vector<ClearedField> cleared = FieldsToClear(stub);
+    if (!CarriesStubMarker(stub, stubSize, cleared)) {
         ThrowProblem(stubPath,
                      "is not a Vorlenta player stub (it does not carry the stubs' marker)");
     }
-    CheckHeaderInsideStub(stub, stubSize);
 
     ReplacementFile output(outputPath, FileAccess::Executable);
-    CopyStub(stub, stubSize, output);
+    CopyStub(stub, stubSize, cleared, output);
     output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize)));
     output.CopyFrom(movie, 0, movie.Size());
     output.Write(MovieTrailer(static_cast<std::uint32_t>(movie.Size())));
