@@ -1,8 +1,15 @@
-// Writes the fuzzers' seeds: movies of every kind, alone and appended to a stub, trailers at the
-// edges of their sound range, and player files signed after packing.
+// Writes the fuzzers' seeds, a folder for each kind of input. player: movies of every kind, alone
+// and appended to a stub, trailers at the edges of their sound range, and player files signed
+// after packing. build: stubs, bare or signed Windows ones, each with a movie, as
+// pack_build_fuzzer takes them. page: requests of the page's files, the movie and what must be
+// refused. bundle: the page's bundle.
+#include <array>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
+#include "movie/stub_marker.hpp"
+#include "page_bundle_writer.hpp"
 #include "support/pe_fixture.hpp"
 #include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
@@ -11,13 +18,60 @@
 using namespace vorlenta;
 using test::PlayerFile;
 
+namespace {
+
+// pack_build_fuzzer's input: flags (bit 0: the stubs' marker after the stub), the stub's length
+// in 16 bits, the stub, the movie.
+std::vector<std::byte> BuildInput(bool marked, std::span<const std::byte> stub,
+                                  std::span<const std::byte> movie) {
+    const auto length = static_cast<std::uint16_t>(stub.size());
+    const std::byte lead[] = {std::byte{marked}, static_cast<std::byte>(length & 0xFF),
+                              static_cast<std::byte>(length >> 8)};
+    return test::Concat({lead, stub, movie});
+}
+
+void WritePageSeeds(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    // Byte 0: method (bits 0-2; 0 is GET, 1 HEAD), start (bits 3-4; 0 the origin, 1 nothing),
+    // movie (bits 5-6; 0 there, 1 none, 2 unreadable).
+    const std::pair<std::uint8_t, std::string_view> requests[] = {
+        {0x00, "/index.html"},
+        {0x00, "/movie.swf"},
+        {0x00, "/movie.swf?reload=2#start"},
+        {0x20, "/movie.swf"},
+        {0x40, "/movie.swf"},
+        {0x01, "/index.html"},
+        {0x00, "/ruffle/core.ruffle.0.wasm"},
+        {0x00, "/ruffle/../index.html"},
+        {0x00, "/%2e%2e/%2e%2e/etc/passwd"},
+        {0x00, "/index.html%00.js"},
+        {0x00, "//index.html"},
+        {0x00, "/"},
+        {0x08, "javascript:alert(1)"},
+        {0x08, "file:///etc/passwd"},
+        {0x10, "/index.html"},
+        {0x18, "/index.html"},
+    };
+    int count = 0;
+    for (const auto& [lead, rest] : requests) {
+        test::WriteBytes(folder / ("request-" + std::to_string(count++)),
+                         test::Concat({std::array{std::byte{lead}}, test::Bytes(rest)}));
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_seeds FOLDER\n";
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path seeds = argv[1];
+    const std::filesystem::path folder = seeds / "player";
+    const std::filesystem::path builds = seeds / "build";
     std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(builds);
+    const auto marker = StubMarker();
     const test::Compression kinds[] = {test::Compression::None, test::Compression::Zlib,
                                        test::Compression::Lzma};
     const test::Rect rects[] = {{0, 16000, 0, 12000}, {-100, 900, 5, -5}, {0, 0, 0, 0}};
@@ -28,6 +82,11 @@ int main(int argc, char** argv) {
             test::WriteBytes(folder / ("movie-" + std::to_string(count) + ".swf"), movie);
             test::WriteBytes(folder / ("player-" + std::to_string(count) + ".bin"),
                              PlayerFile(movie));
+            test::WriteBytes(builds / ("bare-stub-" + std::to_string(count) + ".bin"),
+                             BuildInput(true,
+                                        test::Bytes("\x7f"
+                                                    "ELF a stub "),
+                                        movie));
             ++count;
         }
     }
@@ -41,6 +100,17 @@ int main(int argc, char** argv) {
         test::WriteBytes(folder / ("signed-player-" + name + ".bin"),
                          test::Signed(kind, PlayerFile(stub, movie)));
         test::WriteBytes(folder / ("signed-stub-" + name + ".bin"), test::Signed(kind, stub));
+        const auto windowsStub = test::PeFile(kind, marker);
+        test::WriteBytes(builds / ("windows-stub-" + name + ".bin"),
+                         BuildInput(false, windowsStub, movie));
+        test::WriteBytes(builds / ("signed-windows-stub-" + name + ".bin"),
+                         BuildInput(false, test::Signed(kind, windowsStub), movie));
+        test::WriteBytes(builds / ("windows-player-" + name + ".bin"),
+                         BuildInput(false, PlayerFile(windowsStub, movie), movie));
     }
+    WritePageSeeds(seeds / "page");
+    std::filesystem::create_directories(seeds / "bundle");
+    test::WriteBytes(seeds / "bundle" / "sample-page.bin",
+                     fuzz::PageBundleBytes(fuzz::SamplePage()));
     return 0;
 }
