@@ -9,7 +9,8 @@
 namespace vorlenta {
 
 // A file opened for reading, shared with any other reader or writer, whose every failure is an
-// error naming it ("cannot read FILE: ...").
+// error naming it ("cannot read FILE: ..."). Only a regular file opens: a folder, a pipe or a
+// device is refused at once, never waited on.
 class InputFile {
 public:
     explicit InputFile(const NativePath& path);
