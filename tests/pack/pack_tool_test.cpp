@@ -481,6 +481,21 @@ TEST_F(PackToolTest, ALinkAnotherUserPlantedInASharedFolderLeadsNothingElsewhere
         std::cout << "SKIPPED: acting as two other users needs root\n";
         GTEST_SKIP();
     }
+    // Whatever the umask and wherever the build tree, the packing user can reach the tool and
+    // read its inputs.
+    using std::filesystem::perms;
+    const perms open = perms::owner_all | perms::group_read | perms::group_exec |
+                       perms::others_read | perms::others_exec;
+    for (const auto& folder : {scratch.path(), dir.path()}) {
+        std::filesystem::permissions(folder, open);
+    }
+    for (const char* input : {"stub", "movie.swf", "player"}) {
+        std::filesystem::permissions(dir / input, perms::owner_read | perms::owner_write |
+                                                      perms::group_read | perms::others_read);
+    }
+    const auto tool = scratch / "vorlenta-pack";
+    std::filesystem::copy_file(VORLENTA_PACK, tool);
+    std::filesystem::permissions(tool, open);
     const auto home = scratch / "home";
     std::filesystem::create_directory(home);
     ASSERT_EQ(::chown(home.c_str(), PackingUser, PackingUser), 0);
@@ -490,8 +505,7 @@ TEST_F(PackToolTest, ALinkAnotherUserPlantedInASharedFolderLeadsNothingElsewhere
     // A folder every user may write and, being sticky, may only remove or replace their own in.
     const auto shared = scratch / "shared";
     std::filesystem::create_directory(shared);
-    std::filesystem::permissions(shared,
-                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    std::filesystem::permissions(shared, perms::all | perms::sticky_bit);
 
     const struct Case {
         const char* who;
@@ -510,7 +524,7 @@ TEST_F(PackToolTest, ALinkAnotherUserPlantedInASharedFolderLeadsNothingElsewhere
                     ? std::vector<std::string>{"build",     "--stub", "stub",         "--movie",
                                                "movie.swf", "-o",     output.string()}
                     : std::vector<std::string>{"extract", "player", output.string()};
-            const Outcome outcome = Run(args, VORLENTA_PACK, c.user);
+            const Outcome outcome = Run(args, tool, c.user);
             EXPECT_EQ(outcome.status, c.status) << outcome.err;
             EXPECT_EQ(ReadText(notes), "my notes\n");
             if (c.status == 0) {
