@@ -440,15 +440,20 @@ TEST_F(PackToolTest, NeverPutsAFileInPlaceOfAPipeADeviceOrAFolder) {
     std::filesystem::create_directory(dir / "folder");
     std::filesystem::create_directory_symlink("folder", dir / "folder-link");
     const std::vector<std::string> namesBefore = dir.Names();
-    for (const std::string target : {"pipe", "stdout", "folder", "folder-link"}) {
+    const std::pair<std::string, std::string> targets[] = {
+        {"pipe", "it is not a regular file"},
+        {"stdout", "it is a link to something other than a regular file"},
+        {"folder", "it is a folder"},
+        {"folder-link", "it is a link to a folder"},
+    };
+    for (const auto& [target, reason] : targets) {
         for (const auto& args : std::vector<std::vector<std::string>>{
                  {"extract", "player", target},
                  {"build", "--stub", "stub", "--movie", "movie.swf", "--output", target}}) {
             SCOPED_TRACE(args[0] + " to " + target);
             const Outcome outcome = Run(args);
             EXPECT_EQ(outcome.status, 2);
-            EXPECT_THAT(outcome.err, StartsWith("vorlenta-pack: cannot write " + target + ": "));
-            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+            EXPECT_EQ(outcome.err, "vorlenta-pack: cannot write " + target + ": " + reason + "\n");
         }
     }
     EXPECT_EQ(dir.Names(), namesBefore);

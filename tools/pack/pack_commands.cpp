@@ -154,10 +154,11 @@ void CheckOutputFile(const std::filesystem::path& output) {
     // itself is what gets replaced. The kernel follows it, with its own checks.
     if (link) status = std::filesystem::status(output, unknown);
     if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
-    const std::string what =
-        std::filesystem::is_directory(status) ? "a folder" : "not a regular file";
-    throw std::runtime_error("cannot write " + DisplayPath(output) + ": it is " +
-                             (link ? "a link to " : "") + what);
+    const bool folder = std::filesystem::is_directory(status);
+    const char* what = link ? (folder ? "it is a link to a folder"
+                                      : "it is a link to something other than a regular file")
+                            : (folder ? "it is a folder" : "it is not a regular file");
+    throw std::runtime_error("cannot write " + DisplayPath(output) + ": " + what);
 }
 
 void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesystem::path& moviePath,
