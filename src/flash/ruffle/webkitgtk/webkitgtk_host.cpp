@@ -38,9 +38,9 @@ void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
     g_object_unref(response);
 }
 
-// Ruffle's own pick here, wgpu-webgl, keeps the first frame waiting longest: with webgl the
-// engine makes its instance in about two thirds of the time and draws still movies as faithfully.
-constexpr RuffleRenderer ShippedRenderer = RuffleRenderer::Webgl;
+// Ruffle's own pick, wgpu-webgl in WebKitGTK: it draws what Ruffle's webgl renderer leaves out,
+// filters, several blend modes and Stage3D, though webgl makes its engine instance sooner.
+constexpr std::optional<RuffleRenderer> ShippedRenderer = std::nullopt;
 
 // On a loaded machine a start now and then never got past making Ruffle's instance (a bare Ruffle
 // view did it too): the wgpu renderer panicked on a shader it found invalid for a scalar width of
