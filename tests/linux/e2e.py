@@ -916,26 +916,42 @@ def case_movie_cannot_script_the_page_by_external_interface(session):
 
 # VORLENTA_RENDERER's values; Ruffle's own pick in WebKitGTK, which has no WebGPU, is the first.
 RENDERERS = ["wgpu-webgl", "webgl", "canvas"]
-DEFAULT_RENDERER = "wgpu-webgl"
 SHIPPED = "shipped"  # the player as it ships, without VORLENTA_RENDERER
 # A pixel clear of every edge is off when one of its channels is further than this from the
-# picture: gradients and translucency may round differently by a few steps, a wrong colour is
-# off by far more.
+# picture: gradients, translucency and blurs may round differently by a few steps, a wrong colour
+# is off by far more.
 OFF_BY = 24
-# What each scene of each renderer may come to, over the pixels clear of edges. Measured on
+# What a scene may come to, over the pixels clear of edges, and still count as drawn. Measured on
 # Mesa's software renderer: no pixel off, and a mean difference of at most 0.36 (wgpu-webgl's
-# gradients); a wrong colour, matrix, mask or filter puts whole areas off.
+# gradients); a wrong colour, matrix, mask, filter or blend puts whole areas off.
 MOST_OFF = 0.01
 MOST_MEAN = 2.0
-# How much worse than the default renderer the shipped one may score in a scene and still count
-# as alike: well above the default's own spread from one start to the next, which was nil.
-NOISE_OFF = 0.001
-NOISE_MEAN = 0.1
+# However loaded the machine, a start ends: at worst the player's stall watch starts the page
+# afresh after STALL_SECONDS without a step, once, before it gives up.
+FIRST_FRAME_DEADLINE = 2 * STALL_SECONDS + 3 * START_DEADLINE
 # Faults of Ruffle's that the test knows and reports rather than fails on, by renderer and scene.
-# Were the shipped renderer one of them, the comparison with the default would still fail.
+# The shipped renderer may have none where another renderer draws the scene.
+# Measured with Ruffle 0.6.0.
+FILTER_SCENES = ["colormatrix", "blur", "dropshadow", "cachedglow"]
 KNOWN_FAULTS = {
     ("canvas", "bitmap"): "Ruffle's canvas renderer takes the bitmap's premultiplied colours for "
                           "straight ones, so its translucent pixels come out too dark",
+    **{(renderer, scene): f"Ruffle's {renderer} renderer draws no filters: the box shows as if "
+                          "it had none"
+       for renderer in ("webgl", "canvas") for scene in FILTER_SCENES},
+    **{("webgl", scene): f"Ruffle's webgl renderer draws the {scene} blend mode as a normal one"
+       for scene in ("multiply", "screen", "darken", "difference", "alpha", "erase")},
+    **{("canvas", scene): f"Ruffle's canvas renderer draws the {scene} box in its layer as a "
+                          "normal one"
+       for scene in ("alpha", "erase")},
+}
+
+
+# Renderers with which the web engine is known to stop while it shows the still movie: the
+# renderer's scenes are then reported, not failed on. The shipped renderer may not be one.
+KNOWN_STOPS = {
+    "webgl": "with Ruffle's webgl renderer, WebKit's compositor thread crashes in Mesa's software "
+             "rasteriser (swrast_dri.so) a few seconds into the still movie",
 }
 
 
@@ -969,9 +985,76 @@ def fidelity(shot, left, top, picture, edges, scene):
     return off / counted, total / (3 * counted), total_with_edges / (3 * w * h)
 
 
+def keep_movie_area(shot, client, size, name):
+    """Kept in the working folder (the build's, under CTest), to be looked at when a test fails."""
+    width, height = size
+    with open(name, "wb") as kept:
+        rows = b"".join(bytes(shot.pixel(client.x + x, client.y + y)) for y in range(height)
+                        for x in range(width))
+        kept.write(b"P6\n%d %d\n255\n" % (width, height) + rows)
+
+
+def draw_still_movie(session, player_file, renderer, size, background):
+    """What the still movie shows once it has settled, started with `renderer`, and the client
+    area; or None and the player's message, when the player says its engine failed."""
+    env = dict(session.env, VORLENTA_STARTUP_TRACE="1")
+    env.pop("VORLENTA_RENDERER", None)
+    if renderer != SHIPPED:
+        env["VORLENTA_RENDERER"] = renderer
+    process = session.start(player_file, env)
+    # Read as it comes, which also keeps the player from ever blocking on a full pipe.
+    trace = StartupTrace(process, lambda step: None)
+    player = Player(session, "Still", process=process)
+    c = player.client()
+    width, height = size
+    check((c.width, c.height) == (width, height + BAR_HEIGHT),
+          f"the client area is {c.width}x{c.height}, not the stage's {width}x{height} "
+          "above the bar")
+    # A slow start is no wrong picture: the first frame may take as long as the player itself
+    # lets a start take, and only then does the picture count.
+    wait_for(f"the first frame of the still movie with {renderer}",
+             lambda: "frame" in trace.steps or process.poll() is not None, FIRST_FRAME_DEADLINE)
+    check(process.poll() is None,
+          f"the player with {renderer} ended before its first frame: {''.join(trace.lines)}")
+
+    def engine_failure():
+        return next((line.strip() for line in trace.lines
+                     if line.startswith("vorlenta-player: ")), None)
+
+    # A still movie: drawn once its corners show the background and two screenshots agree.
+    previous = [None]
+    corners = [None]
+    last = [None]
+
+    def settled():
+        if engine_failure():
+            return True
+        shot = last[0] = session.screenshot()
+        area = [shot.pixel(c.x + x, c.y + y) for y in range(0, height, 7)
+                for x in range(0, width, 7)]
+        corners[0] = [shot.pixel(c.x + x, c.y + y) for x, y in ((1, 1), (width - 2, height - 2))]
+        drawn = (all(close_to(corner, background, 4) for corner in corners[0])
+                 and area == previous[0])
+        previous[0] = area
+        return drawn and shot
+    try:
+        shot = wait_for(f"the still movie drawn with {renderer} to settle", settled,
+                        START_DEADLINE, 0.3)
+    except Failure as failure:
+        keep_movie_area(last[0], c, size, f"renderer-fidelity-{renderer}-unsettled.ppm")
+        raise Failure(f"{failure}; its corners showed {corners[0]}") from None
+    process.send_signal(signal.SIGTERM)
+    status = player.wait_for_exit()
+    if engine_failure():
+        return None, engine_failure()
+    check(status == 0, f"the player with {renderer} ended with status {status}")
+    return shot, c
+
+
 def case_renderer_fidelity(session):
-    """The still movie's four scenes drawn by each of Ruffle's renderers and by the player as it
-    ships, each against the picture worked out from the movie's numbers."""
+    """The still movie's scenes drawn by each of Ruffle's renderers and by the player as it ships,
+    each against the picture worked out from the movie's numbers. Every renderer must draw each
+    scene, bar its known faults, and the shipped one every scene any renderer draws."""
     movie = os.path.join(session.folder, "Still.swf")
     picture_file = os.path.join(session.folder, "still.ppm")
     edges_file = os.path.join(session.folder, "still-edges.pgm")
@@ -989,65 +1072,53 @@ def case_renderer_fidelity(session):
     session.run(["xdotool", "mousemove", "--sync", str(SCREEN_WIDTH - 1),
                  str(SCREEN_HEIGHT - 1)], check=True)
 
-    scores = {}
+    drawn = {}
+    stopped = {}
     for renderer in RENDERERS + [SHIPPED]:
-        env = dict(session.env)
-        env.pop("VORLENTA_RENDERER", None)
-        if renderer != SHIPPED:
-            env["VORLENTA_RENDERER"] = renderer
-        player = Player(session, "Still", player_file=player_file, env=env)
-        c = player.client()
-        check((c.width, c.height) == (width, height + BAR_HEIGHT),
-              f"the client area is {c.width}x{c.height}, not the stage's {width}x{height} "
-              "above the bar")
-        background = picture[2][:3]
-
-        # A still movie: drawn once its corners show the background and two screenshots agree.
-        previous = [None]
-        corners = [None]
-
-        def drawn():
-            shot = session.screenshot()
-            area = [shot.pixel(c.x + x, c.y + y) for y in range(0, height, 7)
-                    for x in range(0, width, 7)]
-            corners[0] = [shot.pixel(c.x + x, c.y + y) for x, y in ((1, 1), (width - 2, height - 2))]
-            settled = (all(close_to(corner, tuple(background), 4) for corner in corners[0])
-                       and area == previous[0])
-            previous[0] = area
-            return settled and shot
-        try:
-            shot = wait_for(f"the still movie drawn with {renderer}", drawn, START_DEADLINE, 0.3)
-        except Failure as failure:
-            raise Failure(f"{failure}; its corners showed {corners[0]}") from None
-        # Kept in the working folder (the build's, under CTest), to be looked at when it fails.
-        with open(f"renderer-fidelity-{renderer}.ppm", "wb") as kept:
-            rows = b"".join(bytes(shot.pixel(c.x + x, c.y + y)) for y in range(height)
-                            for x in range(width))
-            kept.write(b"P6\n%d %d\n255\n" % (width, height) + rows)
+        shot, c = draw_still_movie(session, player_file, renderer, (width, height),
+                                   tuple(picture[2][:3]))
+        if shot is None:
+            stopped[renderer] = c
+            print(f"fidelity: the web engine stopped with {renderer}: {c}", flush=True)
+            continue
+        keep_movie_area(shot, c, (width, height), f"renderer-fidelity-{renderer}.ppm")
         for scene in scenes:
             off, mean, mean_with_edges = fidelity(shot, c.x, c.y, picture, edges, scene)
-            scores[renderer, scene[0]] = off, mean
-            print(f"fidelity {scene[0]:9} {renderer:10} off {off * 100:6.2f} % "
+            drawn[renderer, scene[0]] = off <= MOST_OFF and mean <= MOST_MEAN
+            print(f"fidelity {scene[0]:11} {renderer:10} off {off * 100:6.2f} % "
                   f"mean {mean:5.2f}  (edges included: {mean_with_edges:5.2f})", flush=True)
-        player.process.send_signal(signal.SIGTERM)
-        check(player.wait_for_exit() == 0, f"the player with {renderer} ended with a failure")
 
-    for (renderer, scene), (off, mean) in scores.items():
-        within = off <= MOST_OFF and mean <= MOST_MEAN
-        if (renderer, scene) in KNOWN_FAULTS:
-            print(f"known fault of {renderer} in the {scene} scene"
-                  f"{'' if not within else ', no longer seen'}: {KNOWN_FAULTS[renderer, scene]}")
-            continue
-        check(within,
-              f"{renderer} draws the {scene} scene wrongly: {off * 100:.2f} % of its pixels off "
-              f"(at most {MOST_OFF * 100:.2f} %), a mean difference of {mean:.2f} "
-              f"(at most {MOST_MEAN})")
+    columns = RENDERERS + [SHIPPED]
+    print(f"{'scene':11} " + " ".join(f"{name:10}" for name in columns))
     for name, *_ in scenes:
-        shipped, default = scores[SHIPPED, name], scores[DEFAULT_RENDERER, name]
-        check(shipped[0] <= default[0] + NOISE_OFF and shipped[1] <= default[1] + NOISE_MEAN,
-              f"the player as shipped draws the {name} scene worse than {DEFAULT_RENDERER}: "
-              f"{shipped[0] * 100:.2f} % off and a mean of {shipped[1]:.2f}, against "
-              f"{default[0] * 100:.2f} % and {default[1]:.2f}")
+        print(f"{name:11} " + " ".join(
+            f"{'stopped' if r in stopped else 'drawn' if drawn[r, name] else 'WRONG':10}"
+            for r in columns))
+    faults = []
+    for renderer, message in stopped.items():
+        if renderer in KNOWN_STOPS:
+            print(f"known fault of {renderer}: {KNOWN_STOPS[renderer]}")
+        else:
+            faults.append(f"the web engine stopped with {renderer}: {message}")
+    drawn.update({(renderer, name): False for renderer in stopped for name, *_ in scenes})
+    for name, *_ in scenes:
+        by_any = any(drawn[r, name] for r in RENDERERS)
+        if not by_any:
+            faults.append(f"no renderer draws the {name} scene as its picture has it")
+        elif not drawn[SHIPPED, name]:
+            faults.append(f"the player as shipped draws the {name} scene wrongly, which "
+                          f"{', '.join(r for r in RENDERERS if drawn[r, name])} draws right")
+        for renderer in RENDERERS:
+            if renderer in stopped:
+                continue
+            if (renderer, name) in KNOWN_FAULTS:
+                print(f"known fault of {renderer} in the {name} scene"
+                      f"{', no longer seen' if drawn[renderer, name] else ''}: "
+                      f"{KNOWN_FAULTS[renderer, name]}")
+            elif not drawn[renderer, name]:
+                faults.append(f"{renderer} draws the {name} scene wrongly")
+    check(not faults, "; ".join(faults) + f" (over {MOST_OFF * 100:.2f} % of the pixels off or "
+          f"a mean difference over {MOST_MEAN}; see the lines above)")
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items()

@@ -1,13 +1,13 @@
-// Writes a still movie of four scenes, one in each quarter of a 320 x 240 stage, and the picture
-// it must show, worked out here from the same scene numbers by Flash's own rules rather than by
-// any player:
+// Writes a still movie of scenes on a 640 x 360 stage, and the picture it must show, worked out
+// here from the same scene numbers by Flash's own rules rather than by any player:
 //   gradients  a linear gradient turned by 20 degrees, and an elliptic radial one whose last stop
 //              is translucent;
 //   mask       a gradient seen only through a diamond (a mask by clip depth), and a bar above the
 //              clip depth that the mask leaves whole;
 //   text       two lines of static text in a font of blocky glyphs, in two sizes and colours;
 //   bitmap     a lossless ARGB bitmap in a clipped, unsmoothed bitmap fill at four times its
-//              size, with translucent rows and a transparent column.
+//              size, with translucent rows and a transparent column;
+// and, on the rest of the stage, the filters, blend modes and cached bitmap of effect_scenes.
 // Each pixel of the picture is the colour at its centre. Beside it goes a mask of the pixels on
 // an edge (whose neighbours show another set of shapes, or lie on the other side of a mask's),
 // where anti-aliasing may blend colours.
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_scenes.hpp"
 #include "swf_writer.hpp"
 
 namespace {
@@ -42,8 +43,8 @@ using vorlenta::test::ShapeTag;
 using vorlenta::test::SwfWriter;
 using vorlenta::test::TextRun;
 
-constexpr int StageWidth = 320;
-constexpr int StageHeight = 240;
+constexpr int StageWidth = 640;
+constexpr int StageHeight = 360;
 constexpr std::int32_t TwipsPerPixel = 20;
 constexpr Rgb Background{0xF0, 0xEC, 0xE0};
 
@@ -180,6 +181,8 @@ constexpr std::int32_t EmSquare = 20480;
 constexpr std::uint16_t FontId = 20;
 constexpr std::uint16_t TextId = 21;
 constexpr std::uint16_t TextDepth = 6;
+constexpr std::uint16_t EffectsFirstId = 200;
+constexpr std::uint16_t EffectsFirstDepth = 20;
 
 struct GlyphCells {
     char16_t code;
@@ -288,6 +291,7 @@ std::vector<std::byte> WriteMovie() {
         ++id;
     }
     swf.PlaceObject(TextId, TextDepth, 0, 0);
+    vorlenta::test::WriteEffectScenes(swf, EffectsFirstId, EffectsFirstDepth);
     return swf.ShowFrame().End().Finish(Compression::Zlib);
 }
 
@@ -423,6 +427,7 @@ Picture Draw() {
             picture.edges.push_back(edge ? 255 : 0);
         }
     }
+    vorlenta::test::DrawEffectScenes(Background, StageWidth, picture.rgb, picture.edges);
     return picture;
 }
 
@@ -451,6 +456,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Scene& scene : Scenes) {
+        std::printf("scene %s %d %d %d %d\n", scene.name, scene.left, scene.top, scene.width,
+                    scene.height);
+    }
+    for (const vorlenta::test::EffectScene& scene : vorlenta::test::EffectScenes()) {
         std::printf("scene %s %d %d %d %d\n", scene.name, scene.left, scene.top, scene.width,
                     scene.height);
     }

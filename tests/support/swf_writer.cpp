@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -20,8 +21,10 @@ enum TagCode : std::uint16_t {
     DefineTextTag = 11,
     DoActionTag = 12,
     PlaceObject2Tag = 26,
+    DefineSpriteTag = 39,
     RemoveObject2Tag = 28,
     DefineBitsLossless2Tag = 36,
+    PlaceObject3Tag = 70,
     DefineFont3Tag = 75,
 };
 
@@ -31,6 +34,13 @@ enum PlaceFlag : std::uint8_t {
     PlaceHasCharacter = 0x02,
     PlaceHasMatrix = 0x04,
     PlaceHasClipDepth = 0x40,
+};
+
+// PlaceObject3's second byte of flags.
+enum PlaceEffectFlag : std::uint8_t {
+    PlaceHasFilterList = 0x01,
+    PlaceHasBlendMode = 0x02,
+    PlaceHasCacheAsBitmap = 0x04,
 };
 
 enum ActionCode : std::uint8_t {
@@ -219,6 +229,70 @@ void AppendFill(std::vector<std::byte>& out, const Fill& fill) {
             AppendLittleEndian(out, fill.bitmapId, 2);
             Append(out, EncodeMatrix(fill.matrix));
             break;
+    }
+}
+
+// Effects of PlaceObject3 ------------------------------------------------------------------
+
+enum FilterId : std::uint8_t {
+    DropShadowFilterId = 0,
+    BlurFilterId = 1,
+    GlowFilterId = 2,
+    ColorMatrixFilterId = 6,
+};
+
+void AppendFixed(std::vector<std::byte>& out, double value) {
+    AppendLittleEndian(out, static_cast<std::uint32_t>(std::lround(value * 65536.0)), 4);
+}
+
+void AppendFixed8(std::vector<std::byte>& out, double value) {
+    AppendLittleEndian(out, static_cast<std::uint32_t>(std::lround(value * 256.0)), 2);
+}
+
+std::byte PassesByte(unsigned passes, std::uint8_t flags) {
+    if (passes < 1 || passes > 31) throw std::invalid_argument("a filter takes 1 to 31 passes");
+    return static_cast<std::byte>(flags | passes);
+}
+
+// Glows and shadows: inner, knockout and composite source (always: the object is drawn too),
+// then the passes.
+std::byte ShadowFlags(bool inner, bool knockout, unsigned passes) {
+    return PassesByte(passes,
+                      static_cast<std::uint8_t>((inner ? 0x80 : 0) | (knockout ? 0x40 : 0) | 0x20));
+}
+
+void AppendFilter(std::vector<std::byte>& out, const DropShadowFilter& filter) {
+    out.push_back(std::byte{DropShadowFilterId});
+    AppendRgba(out, filter.color);
+    AppendFixed(out, filter.blurX);
+    AppendFixed(out, filter.blurY);
+    AppendFixed(out, filter.angle);
+    AppendFixed(out, filter.distance);
+    AppendFixed8(out, filter.strength);
+    out.push_back(ShadowFlags(filter.inner, filter.knockout, filter.passes));
+}
+
+void AppendFilter(std::vector<std::byte>& out, const BlurFilter& filter) {
+    out.push_back(std::byte{BlurFilterId});
+    AppendFixed(out, filter.blurX);
+    AppendFixed(out, filter.blurY);
+    out.push_back(
+        static_cast<std::byte>(static_cast<std::uint8_t>(PassesByte(filter.passes, 0)) << 3));
+}
+
+void AppendFilter(std::vector<std::byte>& out, const GlowFilter& filter) {
+    out.push_back(std::byte{GlowFilterId});
+    AppendRgba(out, filter.color);
+    AppendFixed(out, filter.blurX);
+    AppendFixed(out, filter.blurY);
+    AppendFixed8(out, filter.strength);
+    out.push_back(ShadowFlags(filter.inner, filter.knockout, filter.passes));
+}
+
+void AppendFilter(std::vector<std::byte>& out, const ColorMatrixFilter& filter) {
+    out.push_back(std::byte{ColorMatrixFilterId});
+    for (const float value : filter.matrix) {
+        AppendLittleEndian(out, std::bit_cast<std::uint32_t>(value), 4);
     }
 }
 
@@ -466,6 +540,15 @@ void Actions::CallMethodAndDropResult(std::string_view method) {
     CallMethodAndDropResult();
 }
 
+std::vector<std::byte> EncodeFilters(const std::vector<Filter>& filters) {
+    if (filters.size() > 0xFF) throw std::invalid_argument("a filter list holds 255 filters");
+    std::vector<std::byte> out{static_cast<std::byte>(filters.size())};
+    for (const Filter& filter : filters) {
+        std::visit([&out](const auto& each) { AppendFilter(out, each); }, filter);
+    }
+    return out;
+}
+
 SwfWriter::SwfWriter(const Header& header) : version_(header.version) {
     Append(body_, EncodeRect(header.frame, header.rectBits.value_or(RectBitsFor(header.frame))));
     AppendLittleEndian(body_, header.frameRate, 2);
@@ -659,6 +742,40 @@ SwfWriter& SwfWriter::PlaceObject(std::uint16_t shapeId, std::uint16_t depth, st
     AppendLittleEndian(body, shapeId, 2);
     Append(body, EncodeTranslation(x, y));
     return Tag(PlaceObject2Tag, body);
+}
+
+SwfWriter& SwfWriter::PlaceObjectWithEffects(std::uint16_t characterId, std::uint16_t depth,
+                                             std::int32_t x, std::int32_t y,
+                                             const PlaceEffects& effects) {
+    std::uint8_t flags = 0;
+    if (!effects.filters.empty()) flags |= PlaceHasFilterList;
+    if (effects.blendMode) flags |= PlaceHasBlendMode;
+    if (effects.cacheAsBitmap) flags |= PlaceHasCacheAsBitmap;
+    std::vector<std::byte> body{std::byte{PlaceHasMatrix | PlaceHasCharacter}, std::byte{flags}};
+    AppendLittleEndian(body, depth, 2);
+    AppendLittleEndian(body, characterId, 2);
+    Append(body, EncodeTranslation(x, y));
+    if (!effects.filters.empty()) Append(body, EncodeFilters(effects.filters));
+    if (effects.blendMode) body.push_back(static_cast<std::byte>(*effects.blendMode));
+    if (effects.cacheAsBitmap) body.push_back(std::byte{1});
+    return Tag(PlaceObject3Tag, body);
+}
+
+SwfWriter& SwfWriter::DefineSprite(std::uint16_t spriteId,
+                                   const std::vector<SpritePlacement>& frame) {
+    // The sprite's tags are written as a movie's are, then moved into its body.
+    SwfWriter tags(Header{});
+    tags.body_.clear();
+    for (const SpritePlacement& placement : frame) {
+        tags.PlaceObjectWithEffects(placement.characterId, placement.depth, placement.x,
+                                    placement.y, placement.effects);
+    }
+    tags.ShowFrame().End();
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, spriteId, 2);
+    AppendLittleEndian(body, 1, 2);  // one frame
+    Append(body, tags.body_);
+    return Tag(DefineSpriteTag, body);
 }
 
 SwfWriter& SwfWriter::MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vorlenta::test {
@@ -163,6 +165,83 @@ private:
 // A MATRIX record.
 std::vector<std::byte> EncodeMatrix(const Matrix& matrix);
 
+// Display-object effects of PlaceObject3 ----------------------------------------------------
+
+// A display object's blend mode, by its number in PlaceObject3. Alpha and Erase act on the layer
+// of a parent placed with Layer.
+enum class BlendMode : std::uint8_t {
+    Normal = 1,
+    Layer = 2,
+    Multiply = 3,
+    Screen = 4,
+    Lighten = 5,
+    Darken = 6,
+    Difference = 7,
+    Add = 8,
+    Subtract = 9,
+    Invert = 10,
+    Alpha = 11,
+    Erase = 12,
+    Overlay = 13,
+    HardLight = 14,
+};
+
+// Row by row, 4 x 5: each channel (red, green, blue, alpha) as the sum of the four straight
+// channels times a row's first four numbers, plus its fifth, in 0..255 units.
+struct ColorMatrixFilter {
+    std::array<float, 20> matrix{};
+};
+
+// Blur sizes in pixels; `passes` is the filter's quality, 1 to 31 box-blur passes.
+struct BlurFilter {
+    double blurX = 4;
+    double blurY = 4;
+    unsigned passes = 1;
+};
+
+struct GlowFilter {
+    Rgba color;
+    double blurX = 6;
+    double blurY = 6;
+    double strength = 2;  // 8.8 fixed point: 0 to 255
+    bool inner = false;
+    bool knockout = false;
+    unsigned passes = 1;
+};
+
+// A shadow `distance` pixels away at `angle` radians, clockwise from the right as y runs down.
+struct DropShadowFilter {
+    Rgba color{0, 0, 0, 255};
+    double blurX = 4;
+    double blurY = 4;
+    double angle = 0.785398;
+    double distance = 4;
+    double strength = 1;
+    bool inner = false;
+    bool knockout = false;
+    unsigned passes = 1;
+};
+
+using Filter = std::variant<DropShadowFilter, BlurFilter, GlowFilter, ColorMatrixFilter>;
+
+struct PlaceEffects {
+    std::vector<Filter> filters;
+    std::optional<BlendMode> blendMode;
+    bool cacheAsBitmap = false;
+};
+
+// A character placed at (x, y) twips in a sprite's one frame, with its effects.
+struct SpritePlacement {
+    std::uint16_t characterId = 0;
+    std::uint16_t depth = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    PlaceEffects effects;
+};
+
+// A FILTERLIST record.
+std::vector<std::byte> EncodeFilters(const std::vector<Filter>& filters);
+
 // Writes SWF movies tag by tag: enough to make test fixtures and a sample movie that plays.
 class SwfWriter {
 public:
@@ -200,6 +279,12 @@ public:
     // `clipDepth` shows only where it covers.
     SwfWriter& PlaceMask(std::uint16_t shapeId, std::uint16_t depth, std::uint16_t clipDepth,
                          std::int32_t x, std::int32_t y);
+    // A PlaceObject3 of the character at (x, y) twips with filters, a blend mode or a cached
+    // bitmap.
+    SwfWriter& PlaceObjectWithEffects(std::uint16_t characterId, std::uint16_t depth,
+                                      std::int32_t x, std::int32_t y, const PlaceEffects& effects);
+    // A DefineSprite of one frame that shows the placements.
+    SwfWriter& DefineSprite(std::uint16_t spriteId, const std::vector<SpritePlacement>& frame);
     SwfWriter& MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y);
     SwfWriter& RemoveObject(std::uint16_t depth);
     SwfWriter& DoAction(const Actions& actions);

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,84 @@ TEST(PlaceMaskTest, CarriesTheClipDepthAfterTheMatrix) {
     const std::vector<std::byte> body =
         OnlyTagBody(EmptyStage().PlaceMask(4, 2, 9, 40, 60).Finish(Compression::None), 26);
     EXPECT_THAT(body, ElementsAreArray(Bytes({0x46, 2, 0, 4, 0, 0x0E, 0xA1, 0xE0, 9, 0})));
+}
+
+// Effects of PlaceObject3 ------------------------------------------------------------------
+
+struct FilterCase {
+    const char* name;
+    Filter filter;
+    std::vector<std::byte> bytes;  // the list of that one filter
+};
+void PrintTo(const FilterCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FilterTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterTest, IsWrittenAsItsRecordInAListOfOne) {
+    EXPECT_THAT(EncodeFilters({GetParam().filter}), ElementsAreArray(GetParam().bytes));
+}
+
+// Blur sizes, angles and distances are 16.16 fixed point, strengths 8.8, all little-endian; the
+// last byte holds the flags above the passes (the blur's passes above 3 reserved bits); a colour
+// matrix is 20 single-precision floats.
+INSTANTIATE_TEST_SUITE_P(
+    Filters, FilterTest,
+    testing::Values(FilterCase{"Blur", BlurFilter{16, 4.5, 3},
+                               Bytes({1, 1, 0, 0, 0x10, 0, 0, 0x80, 4, 0, 0x18})},
+                    FilterCase{"KnockoutGlow", GlowFilter{{1, 2, 3, 4}, 8, 8, 2, false, true, 1},
+                               Bytes({1, 2, 1, 2, 3, 4, 0, 0, 8, 0, 0, 0, 8, 0, 0, 2, 0x61})},
+                    FilterCase{"InnerDropShadow",
+                               DropShadowFilter{{0, 0, 0, 255}, 4, 4, 0.5, 10, 1, true, false, 2},
+                               Bytes({1, 0, 0,    0, 0, 255, 0, 0,  4, 0, 0, 0,   4,
+                                      0, 0, 0x80, 0, 0, 0,   0, 10, 0, 0, 1, 0xA2})},
+                    FilterCase{"ColorMatrix", ColorMatrixFilter{{1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.5f}},
+                               [] {
+                                   std::vector<int> codes{1, 6, 0, 0, 0x80, 0x3F};
+                                   codes.insert(codes.end(), 18 * 4, 0);
+                                   for (const int value : {0, 0, 0, 0xBF}) codes.push_back(value);
+                                   return Join({codes});
+                               }()}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST(FilterTest, RefusesPassesOutsideOneToThirtyOne) {
+    for (const unsigned passes : {0u, 32u}) {
+        EXPECT_THROW(EncodeFilters({BlurFilter{4, 4, passes}}), std::invalid_argument) << passes;
+    }
+}
+
+TEST(PlaceObjectWithEffectsTest, WritesOnlyTheEffectsGivenInTheirOrderAfterTheMatrix) {
+    PlaceEffects all;
+    all.filters = {BlurFilter{16, 4.5, 3}};
+    all.blendMode = BlendMode::Multiply;
+    all.cacheAsBitmap = true;
+    PlaceEffects blendOnly;
+    blendOnly.blendMode = BlendMode::Erase;
+    const auto body = [](const PlaceEffects& effects) {
+        return OnlyTagBody(
+            EmptyStage().PlaceObjectWithEffects(4, 2, 40, 60, effects).Finish(Compression::None),
+            70);
+    };
+    // Character and matrix; filter list, blend mode and cached bitmap; depth 2, character 4.
+    EXPECT_THAT(body(all), ElementsAreArray(Join({{0x06, 0x07, 2, 0, 4, 0, 0x0E, 0xA1, 0xE0},
+                                                  {1, 1, 0, 0, 0x10, 0, 0, 0x80, 4, 0, 0x18},
+                                                  {3, 1}})));
+    EXPECT_THAT(body(blendOnly),
+                ElementsAreArray(Bytes({0x06, 0x02, 2, 0, 4, 0, 0x0E, 0xA1, 0xE0, 12})));
+}
+
+TEST(DefineSpriteTest, HoldsOneFrameOfItsPlacementsThenItsEnd) {
+    PlaceEffects layer;
+    layer.blendMode = BlendMode::Layer;
+    const std::vector<std::byte> body = OnlyTagBody(
+        EmptyStage().DefineSprite(9, {{4, 1, 40, 60, layer}}).Finish(Compression::None), 39);
+    // Id 9, one frame; a PlaceObject3 (code 70, 10 bytes); ShowFrame; End.
+    EXPECT_THAT(body,
+                ElementsAreArray(Join({{9, 0, 1, 0},
+                                       {0x8A, 0x11, 0x06, 0x02, 1, 0, 4, 0, 0x0E, 0xA1, 0xE0, 2},
+                                       {0x40, 0x00, 0x00, 0x00}})));
 }
 
 }  // namespace
