@@ -1010,16 +1010,18 @@ def draw_still_movie(session, player_file, renderer, size, background):
     check((c.width, c.height) == (width, height + BAR_HEIGHT),
           f"the client area is {c.width}x{c.height}, not the stage's {width}x{height} "
           "above the bar")
-    # A slow start is no wrong picture: the first frame may take as long as the player itself
-    # lets a start take, and only then does the picture count.
-    wait_for(f"the first frame of the still movie with {renderer}",
-             lambda: "frame" in trace.steps or process.poll() is not None, FIRST_FRAME_DEADLINE)
-    check(process.poll() is None,
-          f"the player with {renderer} ended before its first frame: {''.join(trace.lines)}")
 
     def engine_failure():
         return next((line.strip() for line in trace.lines
                      if line.startswith("vorlenta-player: ")), None)
+
+    # A slow start is no wrong picture: the first frame may take as long as the player itself
+    # lets a start take, and only then does the picture count.
+    wait_for(f"the first frame of the still movie with {renderer}",
+             lambda: "frame" in trace.steps or engine_failure() or process.poll() is not None,
+             FIRST_FRAME_DEADLINE)
+    check(process.poll() is None,
+          f"the player with {renderer} ended before its first frame: {''.join(trace.lines)}")
 
     # A still movie: drawn once its corners show the background and two screenshots agree.
     previous = [None]
