@@ -132,9 +132,15 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
     webkit_settings_set_enable_page_cache(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
+    // A player plays the movie's sound as it starts. WebKit keeps every AudioContext suspended
+    // until the user's first gesture unless the view allows autoplay, which only website policies
+    // given as the view is made do: the setting for media playback leaves audio contexts alone.
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                          "user-content-manager", contentManager_, "settings",
-                                         settings, nullptr));
+                                         settings, "website-policies", policies, nullptr));
+    g_object_unref(policies);
     g_object_unref(settings);
     g_object_ref_sink(view_);
 
