@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +27,11 @@ enum TagCode : std::uint16_t {
     DefineBitsLossless2Tag = 36,
     PlaceObject3Tag = 70,
     DefineFont3Tag = 75,
+    DefineSoundTag = 14,
+    StartSoundTag = 15,
+    SoundStreamHeadTag = 18,
+    SoundStreamBlockTag = 19,
+    SoundStreamHead2Tag = 45,
 };
 
 // PlaceObject2's flags.
@@ -793,6 +799,82 @@ SwfWriter& SwfWriter::RemoveObject(std::uint16_t depth) {
 
 SwfWriter& SwfWriter::DoAction(const Actions& actions) {
     return Tag(DoActionTag, actions.Bytes());
+}
+
+// Sound ---------------------------------------------------------------------------------------
+
+namespace {
+
+// SoundInfo's flags.
+enum SoundInfoFlag : std::uint8_t { SoundHasLoops = 0x04, SoundSyncNoMultiple = 0x10 };
+
+// The format, rate, size and type of 16-bit mono sound in one byte, as DefineSound and
+// SoundStreamHead have them.
+std::byte SoundFormatByte(SoundFormat format, SoundRate rate) {
+    constexpr unsigned SixteenBits = 1;
+    constexpr unsigned Mono = 0;
+    return static_cast<std::byte>(static_cast<unsigned>(format) << 4 |
+                                  static_cast<unsigned>(rate) << 2 | SixteenBits << 1 | Mono);
+}
+
+}  // namespace
+
+std::vector<std::byte> SineSamples(double frequency, double amplitude, unsigned sampleRate,
+                                   std::uint32_t count) {
+    std::vector<std::byte> samples;
+    samples.reserve(count * 2);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const double value =
+            amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * frequency * i / sampleRate);
+        AppendLittleEndian(samples, static_cast<std::uint16_t>(std::lround(value)), 2);
+    }
+    return samples;
+}
+
+SwfWriter& SwfWriter::DefineSound(std::uint16_t soundId, const SoundData& sound) {
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, soundId, 2);
+    body.push_back(SoundFormatByte(sound.format, sound.rate));
+    AppendLittleEndian(body, sound.sampleCount, 4);
+    if (sound.format == SoundFormat::Mp3) {
+        AppendLittleEndian(body, 0, 2);  // SeekSamples: none to skip
+    }
+    Append(body, sound.bytes);
+    return Tag(DefineSoundTag, body);
+}
+
+SwfWriter& SwfWriter::StartSound(std::uint16_t soundId, std::uint16_t loops) {
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, soundId, 2);
+    body.push_back(std::byte{SoundSyncNoMultiple | SoundHasLoops});
+    AppendLittleEndian(body, loops, 2);
+    return Tag(StartSoundTag, body);
+}
+
+SwfWriter& SwfWriter::SoundStreamHead(SoundFormat format, SoundRate rate,
+                                      std::uint16_t samplesPerFrame) {
+    std::vector<std::byte> body;
+    body.push_back(SoundFormatByte(format, rate));  // as it is played
+    body.push_back(SoundFormatByte(format, rate));  // as it is stored
+    AppendLittleEndian(body, samplesPerFrame, 2);
+    if (format == SoundFormat::Mp3) {
+        AppendLittleEndian(body, 0, 2);  // LatencySeek
+    }
+    // The first stream head knows only ADPCM and MP3; the second also uncompressed sound.
+    return Tag(format == SoundFormat::Mp3 ? SoundStreamHeadTag : SoundStreamHead2Tag, body);
+}
+
+SwfWriter& SwfWriter::SoundStreamBlock(std::span<const std::byte> samples) {
+    return Tag(SoundStreamBlockTag, samples);
+}
+
+SwfWriter& SwfWriter::Mp3StreamBlock(std::uint16_t sampleCount, std::int16_t seekSamples,
+                                     std::span<const std::byte> frames) {
+    std::vector<std::byte> body;
+    AppendLittleEndian(body, sampleCount, 2);
+    AppendLittleEndian(body, static_cast<std::uint16_t>(seekSamples), 2);
+    Append(body, frames);
+    return Tag(SoundStreamBlockTag, body);
 }
 
 SwfWriter& SwfWriter::ShowFrame() {

@@ -242,6 +242,23 @@ struct SpritePlacement {
 // A FILTERLIST record.
 std::vector<std::byte> EncodeFilters(const std::vector<Filter>& filters);
 
+// Sound, always 16-bit mono: the format and rate DefineSound and SoundStreamHead name.
+enum class SoundFormat : std::uint8_t { Mp3 = 2, UncompressedLittleEndian = 3 };
+enum class SoundRate : std::uint8_t { Hz5512 = 0, Hz11025 = 1, Hz22050 = 2, Hz44100 = 3 };
+
+// A sound's data as DefineSound carries it: little-endian samples, or MP3 frames.
+struct SoundData {
+    SoundFormat format = SoundFormat::UncompressedLittleEndian;
+    SoundRate rate = SoundRate::Hz44100;
+    std::uint32_t sampleCount = 0;
+    std::vector<std::byte> bytes;
+};
+
+// `count` 16-bit little-endian samples of a sine tone of `frequency` Hz at `sampleRate`, its
+// peak `amplitude` times the largest sample.
+std::vector<std::byte> SineSamples(double frequency, double amplitude, unsigned sampleRate,
+                                   std::uint32_t count);
+
 // Writes SWF movies tag by tag: enough to make test fixtures and a sample movie that plays.
 class SwfWriter {
 public:
@@ -288,6 +305,18 @@ public:
     SwfWriter& MoveObject(std::uint16_t depth, std::int32_t x, std::int32_t y);
     SwfWriter& RemoveObject(std::uint16_t depth);
     SwfWriter& DoAction(const Actions& actions);
+    // Sound: a sound defined once and started on a frame, repeated `loops` times and not
+    // started again while it plays; or a stream, its format named once and its data in a block
+    // on each frame.
+    SwfWriter& DefineSound(std::uint16_t soundId, const SoundData& sound);
+    SwfWriter& StartSound(std::uint16_t soundId, std::uint16_t loops);
+    SwfWriter& SoundStreamHead(SoundFormat format, SoundRate rate, std::uint16_t samplesPerFrame);
+    // One frame's samples of an uncompressed stream.
+    SwfWriter& SoundStreamBlock(std::span<const std::byte> samples);
+    // One frame's MP3 frames of an MP3 stream, `sampleCount` samples, whose first `seekSamples`
+    // belong to the frame before.
+    SwfWriter& Mp3StreamBlock(std::uint16_t sampleCount, std::int16_t seekSamples,
+                              std::span<const std::byte> frames);
     SwfWriter& ShowFrame();
     SwfWriter& End();
 
