@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh [linux] [tests] [windows]   (no part named: all of them)
 #   linux    building the Linux player and vorlenta-pack
 #   tests    running the native tests: sanitizers, fuzzing, the X server the end-to-end tests use,
-#            signing player files, Chromium for the page
+#            signing player files, Chromium for the page, the audio server the sound tests
+#            record and the MP3 encoder of their movies
 #   windows  cross-building the Windows players and running them under Wine
 set -euo pipefail
 
@@ -21,7 +22,8 @@ for part in "${parts[@]}"; do
         tests) packages+=(
             clang-14 libclang-rt-14-dev libglib2.0-bin
             xvfb xdotool x11-utils imagemagick openbox
-            osslsigncode openssl chromium) ;;
+            osslsigncode openssl chromium
+            pulseaudio pulseaudio-utils lame) ;;
         windows) packages+=(
             g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
             dpkg-dev xz-utils

@@ -171,18 +171,24 @@ def case_sound_two_players(session):
             check(wait_for("a stream of each player", lambda: audio.streams() >= 2,
                            START_DEADLINE), "no stream of each player")
 
+            # Side by side, so that each Stop button can be clicked.
+            for player, x in ((first, 0), (second, SCREEN_WIDTH // 2)):
+                session.run(["xdotool", "windowmove", "--sync", player.window, str(x), "0"],
+                            check=True)
+                wait_for("the window moved", lambda: player.client().x >= x)
+
             def shares():
-                chunks = recording.samples_after(time.monotonic())
-                samples = [s for _, chunk in chunks for s in chunk]
-                return share_at(samples, TONE), share_at(samples, other)
+                return recording.shares_after(time.monotonic(), (TONE, other))
             low, high = wait_for("both tones", lambda: (lambda s: s if min(s) > 0.3 else None)(
                 shares()), START_DEADLINE)
             print(f"two players: {low:.2f} of the sound at {TONE:g} Hz, {high:.2f} at {other:g} "
                   f"Hz, {time.monotonic() - both:.1f} s after both first frames", flush=True)
 
             first.press("stop")
+            first.wait_for_movie_colour(WHITE, "the first player's backdrop after Stop")
             wait_for(f"only the {other:g} Hz tone after Stop",
                      lambda: (lambda s: s[0] < 0.05 and s[1] > 0.8)(shares()), START_DEADLINE)
+            second.wait_for_movie_colour(BACKGROUND, "the second movie playing on")
         finally:
             recording.close()
 

@@ -23,6 +23,7 @@ CHUNK_SAMPLES = RATE // 100
 # nothing at all, give or take dither.
 LOUD_RMS = 0.1
 QUIET_RMS = 0.01
+BLOCK_SAMPLES = RATE // 10
 
 
 def rms(samples):
@@ -48,6 +49,27 @@ def frequency_of(samples):
         return 0.0, 0.0
     frequency = (len(rising) - 1) * RATE / (rising[-1] - rising[0])
     return frequency, share_at(samples[rising[0]:rising[-1]], frequency)
+
+
+def loud_blocks(chunks):
+    """The sound in blocks of 100 ms that are loud throughout. Ruffle mixes on the page's thread,
+    and on a busy machine its output now and then runs dry for a moment: a block across such a
+    gap, or across the jump in phase after it, would measure the gap rather than the tone."""
+    blocks, block = [], []
+    for _, samples in chunks:
+        if rms(samples) < LOUD_RMS:
+            block = []
+            continue
+        block.extend(samples)
+        if len(block) == BLOCK_SAMPLES:
+            blocks.append(block)
+            block = []
+    return blocks
+
+
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
 
 
 class Recording:
@@ -104,10 +126,22 @@ class Recording:
             return chunks[:count] if len(chunks) >= count else None
         return wait_for(f"{seconds} s of sound recorded", recorded, seconds + 20)
 
-    def tone_after(self, moment, seconds=1.0):
-        """Level, frequency and purity of `seconds` of sound from `moment` on."""
-        samples = [s for _, chunk in self.samples_after(moment, seconds) for s in chunk]
-        return (rms(samples), *frequency_of(samples))
+    def tone_after(self, moment, seconds=2.0):
+        """Level, frequency and purity of the tone in `seconds` of sound from `moment` on: the
+        medians of its loud blocks (none: all 0)."""
+        blocks = loud_blocks(self.samples_after(moment, seconds))
+        if not blocks:
+            return 0.0, 0.0, 0.0
+        measured = [frequency_of(block) for block in blocks]
+        return (median(rms(block) for block in blocks), median(f for f, _ in measured),
+                median(p for _, p in measured))
+
+    def shares_after(self, moment, frequencies, seconds=1.0):
+        """The median share of each of `frequencies` in the loud blocks of `seconds` of sound
+        from `moment` on (none: all 0)."""
+        blocks = loud_blocks(self.samples_after(moment, seconds))
+        return [median(share_at(block, f) for block in blocks) if blocks else 0.0
+                for f in frequencies]
 
     def close(self):
         if self.process.poll() is None:
