@@ -117,8 +117,10 @@ async function run() {
         executablePath: options.chromium,
         headless: true,
         viewport: STAGE,
+        // The autoplay policy as the WebView2 host sets it (environment_options.cpp).
         args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--autoplay-policy=no-user-gesture-required"],
     });
     try {
         await context.route("**/*", async (route) => {
@@ -140,12 +142,26 @@ async function run() {
             if (["error", "warning"].includes(message.type())) problems.push(message.text());
         });
         page.on("pageerror", (error) => problems.push(String(error)));
-        // What WebView2 gives the page, recording what the page posts.
+        // What WebView2 gives the page, recording what the page posts; and every AudioContext
+        // made on the page, the one Ruffle plays the movie's sound in among them.
         await page.addInitScript(() => {
             window.posted = [];
             window.chrome = window.chrome ?? {};
             window.chrome.webview = { postMessage: (message) => window.posted.push(message) };
+            const AudioContextOfBrowser = window.AudioContext;
+            window.audioContexts = [];
+            window.AudioContext = function AudioContext(options) {
+                const context = new AudioContextOfBrowser(options);
+                window.audioContexts.push(context);
+                return context;
+            };
+            window.AudioContext.prototype = AudioContextOfBrowser.prototype;
         });
+        // Without a click on the page: every context still open runs, so the movie's sound plays.
+        const audioRuns = (what) => waitFor(what, () => page.evaluate(() => {
+            const open = window.audioContexts.filter((context) => context.state !== "closed");
+            return open.length > 0 && open.every((context) => context.state === "running");
+        }), 10000);
         const posted = () => page.evaluate(() => window.posted);
         const command = (script) => page.evaluate(script);
         const screenshot = async (name) => {
@@ -173,6 +189,7 @@ async function run() {
             () => document.activeElement?.tagName === "RUFFLE-PLAYER"));
         await shows(BACKGROUND, "the movie past its first second");
         await screenshot("chromium-playing");
+        await audioRuns("the page's AudioContext to run without a click");
         // Ruffle took the engine the page compiled as it opened (one fetch of it, below).
         const steps = (await posted()).filter((m) => m.startsWith("startup "));
         check(JSON.stringify(steps) ===
@@ -211,6 +228,7 @@ async function run() {
             `a new load made a new player or kept an old canvas: ${JSON.stringify(kept)}`);
         check(JSON.stringify(kept.oldCanvas) === "[false,1,1]",
             `the first movie's canvas is not released: ${JSON.stringify(kept.oldCanvas)}`);
+        await audioRuns("the AudioContext of the next movie to run");
         await waitFor("the movie's FSCommand handed to the host", async () =>
             (await posted()).includes("fscommand quit "));
         await command(() => vorlenta.stop());
