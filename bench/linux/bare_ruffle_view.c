@@ -72,7 +72,13 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
     webkit_web_context_register_uri_scheme(context, "bare", Serve, NULL, NULL);
 
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    /* Autoplay allowed as in the player, so that both play the movie's sound from its start,
+     * and neither has Ruffle wait for a user's gesture. */
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, NULL);
+    WebKitWebView* view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", policies, NULL));
+    g_object_unref(policies);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     webkit_web_view_load_uri(view, "bare://ruffle/index.html");
     gtk_widget_show_all(window);

@@ -12,10 +12,13 @@ taken in turns, so that whatever else loads the machine weighs on each program a
   first frame, and how many needed the player's own restart of a stalled start (on a page opened
   afresh in a new web process) and still reached it.
 
-With --renderer, the player (and only the player) runs with VORLENTA_RENDERER=NAME.
+With --renderer, the player (and only the player) runs with VORLENTA_RENDERER=NAME. With
+--sound, every program plays into a PulseAudio server of the benchmark's own (a null sink), and
+the launch is measured with a movie that plays a tone from its first frame (sound_movie.cpp)
+instead of the silent sample.
 
 usage: launch_bench.py [--build DIR] [--runs N] [--steady-runs N] [--starts N] [--load N]
-                       [--renderer wgpu-webgl|webgl|canvas] [launch] [steady] [stress]
+                       [--renderer wgpu-webgl|webgl|canvas] [--sound] [launch] [steady] [stress]
 """
 
 import argparse
@@ -29,9 +32,12 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "linux"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 import e2e  # noqa: E402
+from audio_server import AudioServer  # noqa: E402
 
 TITLE_CARD = "FFD200"  # the sample's first frames
+TONE_BACKGROUND = "1E5AA8"  # the tone movie's only colour
 STAGE_CENTRE = ("320", "240")
 PATCH_CENTRE = ("32", "32")  # the heavy movie's frame counter
 HOLD_MS = "2000"  # long enough to see the memory the playing movie takes
@@ -164,19 +170,25 @@ def player_file(session, build, movie, name):
     return player
 
 
-def launch(session, build, runs, player_env):
+def launch(session, build, runs, player_env, sound):
     probe = os.path.join(build, "bench", "linux", "vorlenta_launch_probe")
     ruffle = os.path.join(build, "resources", "web", "npm", "node_modules", "@ruffle-rs",
                           "ruffle")
     sample = os.path.join(build, "sample.swf")
+    first_colour = TITLE_CARD
+    if sound:
+        sample = os.path.join(session.folder, "tone.swf")
+        subprocess.run([os.path.join(build, "tests", "linux", "vorlenta_sound_movie"), sample,
+                        "event", "pcm"], check=True)
+        first_colour = TONE_BACKGROUND
     player = player_file(session, build, sample, "Sample")
     variants = {
-        "vorlenta": ("Vorlenta - Sample", STAGE_CENTRE, TITLE_CARD, HOLD_MS, [player],
+        "vorlenta": ("Vorlenta - Sample", STAGE_CENTRE, first_colour, HOLD_MS, [player],
                      player_env),
         "empty GTK window": ("Empty window", ("0", "0"), "-", HOLD_MS,
                              [os.path.join(build, "bench", "linux",
                                            "vorlenta_bench_empty_window")], session.env),
-        "bare Ruffle view": ("Bare Ruffle view", STAGE_CENTRE, TITLE_CARD, HOLD_MS,
+        "bare Ruffle view": ("Bare Ruffle view", STAGE_CENTRE, first_colour, HOLD_MS,
                              [os.path.join(build, "bench", "linux",
                                            "vorlenta_bench_bare_ruffle_view"), ruffle, sample],
                              session.env),
@@ -274,6 +286,8 @@ def main():
     parser.add_argument("--load", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--renderer", choices=e2e.RENDERERS,
                         help="the player's VORLENTA_RENDERER (unset when not given)")
+    parser.add_argument("--sound", action="store_true",
+                        help="play into an audio server of our own; launch with a tone movie")
     parser.add_argument("parts", nargs="*", metavar="launch|steady|stress",
                         help="the parts to run (all when none is named)")
     args = parser.parse_args()
@@ -282,17 +296,25 @@ def main():
         parser.error(f"unknown parts: {parts}")
     build = os.path.abspath(args.build)
     with e2e.Session(Arguments(build)) as session:
-        player_env = dict(session.env)
-        player_env.pop("VORLENTA_RENDERER", None)
-        if args.renderer:
-            player_env["VORLENTA_RENDERER"] = args.renderer
-            print(f"the player runs with VORLENTA_RENDERER={args.renderer}")
-        if "launch" in parts:
-            launch(session, build, args.runs, player_env)
-        if "steady" in parts:
-            steady(session, build, args.steady_runs, player_env)
-        if "stress" in parts:
-            stress(session, build, args.starts, args.load, player_env)
+        audio = AudioServer(session.folder, session.env) if args.sound else None
+        try:
+            if audio:
+                session.env = audio.env
+                print("every program plays into an audio server of its own")
+            player_env = dict(session.env)
+            player_env.pop("VORLENTA_RENDERER", None)
+            if args.renderer:
+                player_env["VORLENTA_RENDERER"] = args.renderer
+                print(f"the player runs with VORLENTA_RENDERER={args.renderer}")
+            if "launch" in parts:
+                launch(session, build, args.runs, player_env, args.sound)
+            if "steady" in parts:
+                steady(session, build, args.steady_runs, player_env)
+            if "stress" in parts:
+                stress(session, build, args.starts, args.load, player_env)
+        finally:
+            if audio:
+                audio.close()
     return 0
 
 
