@@ -129,6 +129,8 @@ def sound_case(session, kind, coding):
                   f"the sound went on {quiet - stopped:.2f} s after Stop")
             level = rms([s for _, c in recording.samples_after(quiet) for s in c])
             check(level <= QUIET_RMS, f"sound while stopped: RMS {level:.3f}")
+            # The stopped movie's output goes with it: restarts pile up no streams.
+            wait_for("the player's stream to close after Stop", lambda: audio.streams() == 0)
 
             player.press("play")
             played = time.monotonic()
@@ -136,6 +138,7 @@ def sound_case(session, kind, coding):
             again = recording.wait_for_level("the sound after Play", True, played,
                                              START_DEADLINE)
             check_tone(recording, again + 0.2, f"{kind} sound in {coding} after Play")
+            check(audio.streams() == 1, f"{audio.streams()} streams play after Play, not one")
         finally:
             recording.close()
 
