@@ -57,7 +57,8 @@ BREAKDOWN = [
     ("frame_ms", "first frame on screen"),
 ]
 
-TARGETS = {"first frame": 0.5, "window mapped": 1.5, "steady fps": 0.95, "peak PSS": 1.1}
+TARGETS = {"first frame": 0.5, "window mapped": 1.5, "steady fps": 0.95, "peak PSS": 1.1,
+           "first frame with sound": 1.05}
 
 
 class Arguments:
@@ -193,15 +194,19 @@ def launch(session, build, runs, player_env, sound):
                                            "vorlenta_bench_bare_ruffle_view"), ruffle, sample],
                              session.env),
     }
+    if sound:
+        # The same player and movie with no audio server to reach: what the sound itself costs.
+        variants["vorlenta, no audio"] = variants["vorlenta"][:5] + (
+            dict(player_env, PULSE_SERVER=f"unix:{os.path.join(session.folder, 'no-server')}"),)
     results = {name: [] for name in variants}
     for _ in range(runs):
         for name, variant in variants.items():
             results[name].append(measure_launch(session, probe, *variant))
 
     print(f"launch: median of {runs} runs, from the launch to ...")
-    print(f"{'':18} {'window mapped':>14} {'first frame':>12} {'peak PSS':>10}")
+    print(f"{'':19} {'window mapped':>14} {'first frame':>12} {'peak PSS':>10}")
     for name in variants:
-        print(f"{name:18} {median(results[name], 'mapped_ms'):11.0f} ms "
+        print(f"{name:19} {median(results[name], 'mapped_ms'):11.0f} ms "
               f"{median(results[name], 'frame_ms'):9.0f} ms "
               f"{median(results[name], 'pss_mib'):6.0f} MiB")
     ours = results["vorlenta"]
@@ -211,6 +216,9 @@ def launch(session, build, runs, player_env, sound):
                 median(results["bare Ruffle view"], "frame_ms")))
     print(ratio("peak PSS", median(ours, "pss_mib"),
                 median(results["bare Ruffle view"], "pss_mib")))
+    if sound:
+        print(ratio("first frame with sound", median(ours, "frame_ms"),
+                    median(results["vorlenta, no audio"], "frame_ms")))
     print("vorlenta's start, median time of each step after the one before:")
     previous = None
     for key, name in BREAKDOWN:
@@ -236,6 +244,10 @@ def steady(session, build, runs, player_env):
                                            "vorlenta_bench_bare_ruffle_view"), ruffle, movie],
                              session.env),
     }
+    if sound:
+        # The same player and movie with no audio server to reach: what the sound itself costs.
+        variants["vorlenta, no audio"] = variants["vorlenta"][:5] + (
+            dict(player_env, PULSE_SERVER=f"unix:{os.path.join(session.folder, 'no-server')}"),)
     results = {name: [] for name in variants}
     for _ in range(runs):
         for name, (caption, command, env) in variants.items():
