@@ -219,14 +219,15 @@ def launch(session, build, runs, player_env, sound):
     if sound:
         print(ratio("first frame with sound", median(ours, "frame_ms"),
                     median(results["vorlenta, no audio"], "frame_ms")))
-    print("vorlenta's start, median time of each step after the one before:")
-    previous = None
-    for key, name in BREAKDOWN:
-        spans = [run[key] - (run[previous] if previous else 0) for run in ours
-                 if key in run and (previous is None or previous in run)]
-        span = statistics.median(spans) if spans else float("nan")
-        print(f"  {name:34} {span:6.0f} ms  (at {median(ours, key):5.0f} ms)")
-        previous = key
+    for variant in ["vorlenta"] + (["vorlenta, no audio"] if sound else []):
+        print(f"{variant}'s start, median time of each step after the one before:")
+        previous = None
+        for key, name in BREAKDOWN:
+            spans = [run[key] - (run[previous] if previous else 0) for run in results[variant]
+                     if key in run and (previous is None or previous in run)]
+            span = statistics.median(spans) if spans else float("nan")
+            print(f"  {name:34} {span:6.0f} ms  (at {median(results[variant], key):5.0f} ms)")
+            previous = key
 
 
 def steady(session, build, runs, player_env):
