@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct FrameCase {
     unsigned samples;
     unsigned sampleRate;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Mp3FrameTest : public testing::TestWithParam<FrameCase> {};
 
