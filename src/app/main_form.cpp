@@ -16,11 +16,6 @@
 namespace vorlenta {
 namespace {
 
-// The button group's Top: 3 in the bar laid out at start-up, 4 while the bar comes back from full
-// screen, before the saved value replaces it.
-constexpr int ButtonGroupTopAtStart = 3;
-constexpr int ButtonGroupTopAfterFullScreen = 4;
-
 bool LeavesFullScreen(const QueuedMessage& message, bool escapeTrapped) {
     switch (message.kind) {
         case MessageKind::KeyDown:
@@ -88,35 +83,31 @@ void TMainForm::FormCreate() {
         return;
     }
 
-    window_.EnableDoubleBuffering();
     const MovieHeader header = ProbeMovieHeader(FMoviePath);
-
-    window_.SetBarHeight(ControlBarHeight);
-    window_.SetButtonGroupTop(ButtonGroupTopAtStart);
-    window_.EnableBarDoubleBuffering();
-
-    const WindowBounds bounds = window_.Bounds();
-    const ClientSize client = window_.GetClientSize();
-    const WindowFrame frame{bounds.width - client.width, bounds.height - client.height};
-    window_.SetClientSize(
-        ClampClientToWorkArea(FitClientToStage(header), frame, window_.WorkArea()));
+    window_.LayOutControlBar();
+    window_.FitClientArea(
+        ClampClientToWorkArea(FitClientToStage(header), window_.Frame(), window_.WorkArea()));
 
     window_.SetCaption("Vorlenta - " + DisplayPath(baseName));
     ShockwaveFlash1.SetMovie(FMoviePath);
-
-    window_.SetButtonEnabled(BarButton::Play, false);
-    window_.SetButtonEnabled(BarButton::Stop, true);
-    window_.SetButtonEnabled(BarButton::FullSize, true);
+    ShowPlaybackState(PlaybackState::Playing);
 }
 
 void TMainForm::FormResize() {
-    window_.EnableDoubleBuffering();
-    // Re-showing the control makes it repaint at its new size and take the keys again.
     if (window_.IsShowing() && ShockwaveFlash1.IsVisible()) {
-        ShockwaveFlash1.SetVisible(false);
-        ShockwaveFlash1.SetVisible(true);
-        ShockwaveFlash1.Focus();
+        ReshowControl();
     }
+}
+
+void TMainForm::ReshowControl() {
+    ShockwaveFlash1.SetVisible(false);
+    ShockwaveFlash1.SetVisible(true);
+    ShockwaveFlash1.Focus();
+}
+
+void TMainForm::ShowPlaybackState(PlaybackState state) {
+    playbackState_ = state;
+    window_.ShowPlaybackState(state);
 }
 
 // The temporary movie goes with the folder, as does anything else the player wrote.
@@ -135,43 +126,31 @@ void TMainForm::btnPlayClick() {
     ShockwaveFlash1.SetMovie(FMoviePath);
     ShockwaveFlash1.SetVisible(true);
     FormResize();
-
-    window_.SetButtonEnabled(BarButton::Stop, true);
-    window_.SetButtonEnabled(BarButton::FullSize, true);
-    window_.SetButtonEnabled(BarButton::Play, false);
+    ShowPlaybackState(PlaybackState::Playing);
 }
 
 void TMainForm::btnStopClick() {
     ShockwaveFlash1.Stop();
     ShockwaveFlash1.SetMovie(EmptyMovie);
-
-    window_.SetButtonEnabled(BarButton::Play, true);
-    window_.SetButtonEnabled(BarButton::FullSize, false);
-    window_.SetButtonEnabled(BarButton::Stop, false);
-
+    ShowPlaybackState(PlaybackState::Stopped);
     ShockwaveFlash1.SetVisible(false);
 }
 
 void TMainForm::btnFullsizeClick() {
     FFullScreen = true;
-    window_.EnableDoubleBuffering();
 
     const WindowBounds bounds = window_.Bounds();
     FSavedTop = bounds.top;
     FSavedLeft = bounds.left;
     FSavedHeight = bounds.height;
     FSavedWidth = bounds.width;
-    FSavedBarHeight = window_.BarHeight();
-    FSavedButtonsTop = window_.ButtonGroupTop();
+    const BarLayout bar = window_.Bar();
+    FSavedBarHeight = bar.height;
+    FSavedButtonsTop = bar.buttonGroupTop;
 
-    window_.SetWindowState(WindowState::Maximized);
+    window_.EnterFullScreen();
     FormResize();
-    window_.SetBarHeight(0);
-    window_.SetBorderStyle(BorderStyle::None);
-
-    ShockwaveFlash1.SetVisible(false);
-    ShockwaveFlash1.SetVisible(true);
-    ShockwaveFlash1.Focus();
+    ReshowControl();
 }
 
 void TMainForm::Click(BarButton button) {
@@ -204,24 +183,10 @@ void TMainForm::MyOnMessage(const QueuedMessage& message, bool& /*Handled*/) {
 }
 
 void TMainForm::LeaveFullScreen() {
-    window_.SetBarHeight(ControlBarHeight);
-    window_.SetButtonGroupTop(ButtonGroupTopAfterFullScreen);
-    window_.SetWindowState(WindowState::Normal);
-
-    window_.SetTop(FSavedTop);
-    window_.SetLeft(FSavedLeft);
-    window_.SetHeight(FSavedHeight);
-    window_.SetWidth(FSavedWidth);
-    window_.SetBarHeight(FSavedBarHeight);
-    window_.SetButtonGroupTop(FSavedButtonsTop);
-    window_.SetBorderStyle(BorderStyle::Sizeable);
-
+    window_.Restore(WindowBounds{FSavedTop, FSavedLeft, FSavedHeight, FSavedWidth},
+                    BarLayout{FSavedBarHeight, FSavedButtonsTop});
     FormResize();
-    window_.EnableDoubleBuffering();
-
-    ShockwaveFlash1.SetVisible(false);
-    ShockwaveFlash1.SetVisible(true);
-    ShockwaveFlash1.Focus();
+    ReshowControl();
     FFullScreen = false;
 }
 
@@ -244,7 +209,7 @@ void TMainForm::MovieCommand(const std::string& command, const std::string& args
             window_.Close();
             return;
         case FsCommand::FullScreen:
-            if (on == true && !FFullScreen && window_.IsButtonEnabled(BarButton::FullSize)) {
+            if (on == true && !FFullScreen && playbackState_ == PlaybackState::Playing) {
                 btnFullsizeClick();
             } else if (on == false && FFullScreen) {
                 LeaveFullScreen();

@@ -16,6 +16,10 @@ namespace vorlenta {
 
 // The player's behaviour, free of any toolkit: the front end reports its window's events through
 // Events() and implements the interfaces the handlers call.
+//
+// The form's component names, as the comments use them: pnl1 is the control bar along the
+// bottom, pnl2 the group of its three buttons, Image1 the white backdrop over the area above the
+// bar, and ShockwaveFlash1 the playback control that covers that backdrop while it shows.
 class TMainForm {
 public:
     TMainForm(MainWindow& window, PlaybackControl& ShockwaveFlash1, const Platform& platform);
@@ -53,6 +57,9 @@ public:
 private:
     // Back to the placement, border and bar that full screen was entered from.
     void LeaveFullScreen();
+    // Hidden, shown again and focused: the control repaints at its size and takes the keys.
+    void ReshowControl();
+    void ShowPlaybackState(PlaybackState state);
 
     MainWindow& window_;
     PlaybackControl& ShockwaveFlash1;
@@ -68,6 +75,7 @@ private:
     // The movie takes the Escape key for itself (trapallkeys): only a double-click leaves full
     // screen.
     bool FTrapAllKeys = false;
+    PlaybackState playbackState_ = PlaybackState::Playing;
     NativePath FMoviePath;
     // This running copy's own folder, which holds FMoviePath, from start-up to FormDestroy.
     std::optional<PrivateFolder> FMovieFolder;

@@ -22,42 +22,46 @@ struct ScreenRect {
     int height = 0;
 };
 
-enum class WindowState { Normal, Maximized };
-enum class BorderStyle { Sizeable, None };
+// What the border and the caption add to the client area: outer size less client size.
+struct WindowFrame {
+    int width = 0;
+    int height = 0;
+};
+
+// The control bar's height and its button group's top within it.
+struct BarLayout {
+    int height = 0;
+    int buttonGroupTop = 0;
+    friend bool operator==(const BarLayout&, const BarLayout&) = default;
+};
+
 enum class BarButton { Play, Stop, FullSize };
 
-// What the controller needs of the toolkit's main window, its control bar (pnl1), the button
-// group (pnl2) and the application object. Each front end implements it; tests fake it.
+// Playing: Stop and Full size can be pressed; Stopped: only Play.
+enum class PlaybackState { Playing, Stopped };
+
+// What the controller asks of the toolkit's main window, its control bar and the application
+// object. Each front end implements it; tests fake it.
 class MainWindow {
 public:
     virtual ~MainWindow() = default;
 
-    virtual void SetCaption(const std::string& utf8Caption) = 0;
-    virtual ClientSize GetClientSize() const = 0;
+    // The bar as start-up lays it out: ControlBarHeight high, its buttons 3 pixels down.
+    virtual void LayOutControlBar() = 0;
+    virtual WindowFrame Frame() const = 0;
+    virtual ScreenRect WorkArea() const = 0;
     // The form's minimum outer height of 240 pixels still applies to the size asked for.
-    virtual void SetClientSize(ClientSize size) = 0;
+    virtual void FitClientArea(ClientSize size) = 0;
+    virtual void SetCaption(const std::string& utf8Caption) = 0;
+    virtual void ShowPlaybackState(PlaybackState state) = 0;
+    virtual bool IsShowing() const = 0;
 
     virtual WindowBounds Bounds() const = 0;
-    virtual void SetTop(int top) = 0;
-    virtual void SetLeft(int left) = 0;
-    virtual void SetHeight(int height) = 0;
-    virtual void SetWidth(int width) = 0;
-
-    virtual void SetWindowState(WindowState state) = 0;
-    virtual void SetBorderStyle(BorderStyle style) = 0;
-    virtual void EnableDoubleBuffering() = 0;
-
-    virtual int BarHeight() const = 0;
-    virtual void SetBarHeight(int height) = 0;
-    virtual void EnableBarDoubleBuffering() = 0;
-    virtual int ButtonGroupTop() const = 0;
-    virtual void SetButtonGroupTop(int top) = 0;
-
-    virtual void SetButtonEnabled(BarButton button, bool enabled) = 0;
-    virtual bool IsButtonEnabled(BarButton button) const = 0;
-
-    virtual bool IsShowing() const = 0;
-    virtual ScreenRect WorkArea() const = 0;
+    virtual BarLayout Bar() const = 0;
+    // Borderless and maximised, without the bar.
+    virtual void EnterFullScreen() = 0;
+    // Windowed again, with its sizeable border, at these bounds and with this bar.
+    virtual void Restore(const WindowBounds& bounds, const BarLayout& bar) = 0;
 
     // The application object's part: the hook that sees every queued message, the request to
     // end the message loop, and the default handler's message box.

@@ -5,12 +5,6 @@
 
 namespace vorlenta {
 
-// What the border and the caption add to the client area: outer size less client size.
-struct WindowFrame {
-    int width = 0;
-    int height = 0;
-};
-
 // The fitted client area when the whole window fits the work area; otherwise the largest client
 // area that does, with the movie area above the control bar keeping the stage's aspect ratio (the
 // control scales the movie to it).

@@ -5,42 +5,36 @@
 #include <stdexcept>
 #include <string>
 
-#include "call_log.hpp"
 #include "flash/playback_control.hpp"
 
 namespace vorlenta::test {
 
+// A control that behaves as the Flash control does where the player can tell: a new movie starts
+// from its first frame, the same one again does not reload, a hidden control neither shows nor
+// takes the focus, and showing it again repaints it at its present size.
 class FakePlaybackControl : public PlaybackControl {
 public:
-    explicit FakePlaybackControl(CallLog& log) : log_(log) {}
-
     void SetMovie(const NativePath& path) override {
-        log_.Add("control.SetMovie " + path);
         if (setMovieFailure) throw std::runtime_error(*setMovieFailure);
+        if (path == movie) return;
         movie = path;
+        if (path != EmptyMovie) ++startsFromFirstFrame;
     }
     void Stop() override {
-        log_.Add("control.Stop");
         if (stopFailure) throw std::runtime_error(*stopFailure);
     }
-    void SetVisible(bool visible) override {
-        log_.Add(visible ? "control.SetVisible true" : "control.SetVisible false");
-        this->visible = visible;
-        if (!visible) focused = false;
+    void SetVisible(bool show) override {
+        if (show && !visible) ++repaints;
+        visible = show;
+        if (!show) focused = false;
     }
     bool IsVisible() const override { return visible; }
-    void Focus() override {
-        log_.Add("control.Focus");
-        focused = true;
-    }
+    void Focus() override { focused = visible; }
     void SetScaleMode(ScaleMode mode) override {
-        log_.Add(mode == ScaleMode::NoScale ? "control.SetScaleMode NoScale"
-                                            : "control.SetScaleMode ShowAll");
         if (settingFailure) throw std::runtime_error(*settingFailure);
         scaleMode = mode;
     }
     void SetMenu(bool full) override {
-        log_.Add(full ? "control.SetMenu true" : "control.SetMenu false");
         if (settingFailure) throw std::runtime_error(*settingFailure);
         menu = full;
     }
@@ -49,15 +43,14 @@ public:
     std::filesystem::path movie;
     bool visible = true;
     bool focused = false;
+    int startsFromFirstFrame = 0;
+    int repaints = 0;
     ScaleMode scaleMode = ScaleMode::ShowAll;
     bool menu = true;
 
     std::optional<std::string> setMovieFailure;
     std::optional<std::string> stopFailure;
     std::optional<std::string> settingFailure;  // of SetScaleMode and SetMenu
-
-private:
-    CallLog& log_;
 };
 
 }  // namespace vorlenta::test

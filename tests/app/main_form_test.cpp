@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/event_dispatch.hpp"
 #include "app/exit_status.hpp"
-#include "call_log.hpp"
 #include "fake_main_window.hpp"
 #include "fake_platform.hpp"
 #include "fake_playback_control.hpp"
@@ -23,7 +23,6 @@ namespace vorlenta::test {
 namespace {
 
 using testing::ElementsAre;
-using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 namespace fs = std::filesystem;
@@ -35,6 +34,41 @@ static_assert(NoMovieExitStatus != 0);
 static_assert(StartFailureExitStatus != 0);
 static_assert(StartFailureExitStatus != NoMovieExitStatus);
 
+// What a user can tell of the player at one moment: the window, its bar and buttons, the movie
+// and what the player said.
+struct Seen {
+    WindowBounds bounds;
+    bool fullScreen = false;
+    BarLayout bar;
+    std::map<BarButton, bool> buttonEnabled;
+    fs::path movie;
+    bool movieShows = false;
+    bool movieHasTheKeys = false;
+    int movieStarts = 0;
+    int movieRepaints = 0;
+    ScaleMode scaleMode = ScaleMode::ShowAll;
+    bool fullMenu = true;
+    int closeRequests = 0;
+    std::vector<std::string> refusedPrograms;
+    std::vector<std::string> errors;
+    friend bool operator==(const Seen&, const Seen&) = default;
+};
+void PrintTo(const Seen& seen, std::ostream* out) {
+    *out << "bounds " << seen.bounds.left << "," << seen.bounds.top << " " << seen.bounds.width
+         << "x" << seen.bounds.height << (seen.fullScreen ? ", full screen" : "") << ", bar "
+         << seen.bar.height << " high with buttons at " << seen.bar.buttonGroupTop << ", Play "
+         << seen.buttonEnabled.at(BarButton::Play) << " Stop "
+         << seen.buttonEnabled.at(BarButton::Stop) << " Full size "
+         << seen.buttonEnabled.at(BarButton::FullSize) << ", movie " << seen.movie
+         << (seen.movieShows ? " shown" : " hidden")
+         << (seen.movieHasTheKeys ? " with the keys" : "") << ", " << seen.movieStarts
+         << " starts, " << seen.movieRepaints << " repaints, "
+         << (seen.scaleMode == ScaleMode::NoScale ? "unscaled" : "scaled")
+         << (seen.fullMenu ? "" : ", trimmed menu") << ", " << seen.closeRequests
+         << " close requests, " << seen.refusedPrograms.size() << " refused programs, "
+         << seen.errors.size() << " errors";
+}
+
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override { fs::create_directory(scratch.path() / "temp"); }
@@ -44,35 +78,50 @@ protected:
         WriteBytes(programPath, playerFile);
         ASSERT_TRUE(form.Start());
         window.showing = true;
-        log.calls.clear();
     }
 
     // Inside the folder this running copy made for itself.
     fs::path moviePath() const { return form.MoviePath(); }
 
-    std::string SetMovieCall(const fs::path& movie) const {
-        return "control.SetMovie " + movie.string();
+    Seen Now() const {
+        return Seen{window.bounds,
+                    window.fullScreen,
+                    window.bar,
+                    window.buttonEnabled,
+                    control.movie,
+                    control.visible,
+                    control.focused,
+                    control.startsFromFirstFrame,
+                    control.repaints,
+                    control.scaleMode,
+                    control.menu,
+                    window.closeRequests,
+                    window.refusedPrograms,
+                    window.errors};
     }
 
     void ExpectPlaying() const {
-        EXPECT_FALSE(window.IsButtonEnabled(BarButton::Play));
-        EXPECT_TRUE(window.IsButtonEnabled(BarButton::Stop));
-        EXPECT_TRUE(window.IsButtonEnabled(BarButton::FullSize));
+        EXPECT_FALSE(window.buttonEnabled.at(BarButton::Play));
+        EXPECT_TRUE(window.buttonEnabled.at(BarButton::Stop));
+        EXPECT_TRUE(window.buttonEnabled.at(BarButton::FullSize));
         EXPECT_TRUE(control.visible);
         EXPECT_EQ(control.movie, moviePath());
     }
 
     void ExpectStopped() const {
-        EXPECT_TRUE(window.IsButtonEnabled(BarButton::Play));
-        EXPECT_FALSE(window.IsButtonEnabled(BarButton::Stop));
-        EXPECT_FALSE(window.IsButtonEnabled(BarButton::FullSize));
+        EXPECT_TRUE(window.buttonEnabled.at(BarButton::Play));
+        EXPECT_FALSE(window.buttonEnabled.at(BarButton::Stop));
+        EXPECT_FALSE(window.buttonEnabled.at(BarButton::FullSize));
         EXPECT_FALSE(control.visible);
         EXPECT_EQ(control.movie, EmptyMovie);
     }
 
-    // The three calls by which the control repaints at its size and takes the keys.
-    static std::vector<std::string> Reshow() {
-        return {"control.SetVisible false", "control.SetVisible true", "control.Focus"};
+    // Windowed, with its sizeable frame, at `placement`, above the bar as start-up laid it out.
+    void ExpectWindowedAt(const WindowBounds& placement) const {
+        EXPECT_FALSE(form.IsFullScreen());
+        EXPECT_FALSE(window.fullScreen);
+        EXPECT_EQ(window.bounds, placement);
+        EXPECT_EQ(window.bar, (BarLayout{35, 3}));
     }
 
     TempDir scratch;
@@ -83,41 +132,29 @@ protected:
     // Compressed, as player files usually carry their movie.
     const std::vector<std::byte> movie = MinimalMovie(HolidayStage, Compression::Zlib);
 
-    CallLog log;
-    FakeMainWindow window{log};
-    FakePlaybackControl control{log};
-    FakePlatform platform{log, programPath, temporaryFolder};
+    FakeMainWindow window;
+    FakePlaybackControl control;
+    FakePlatform platform{programPath, temporaryFolder};
     TMainForm form{window, control, platform};
 };
-
-std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 TEST_F(MainFormTest, HolidayStartsPlayingInAWindowFittedToItsStage) {
     WriteBytes(programPath, PlayerFile(movie));
 
     ASSERT_TRUE(form.Start());
 
-    EXPECT_THAT(
-        log.calls,
-        ElementsAre("window.InstallMessageHook", "platform.TemporaryFolder", "platform.ProgramPath",
-                    "window.EnableDoubleBuffering", "window.SetBarHeight 35",
-                    "window.SetButtonGroupTop 3", "window.EnableBarDoubleBuffering",
-                    "window.SetClientSize 800x635", "window.SetCaption Vorlenta - Holiday",
-                    SetMovieCall(moviePath()), "window.SetButtonEnabled Play false",
-                    "window.SetButtonEnabled Stop true", "window.SetButtonEnabled FullSize true"));
+    EXPECT_TRUE(window.hookInstalled);
     EXPECT_EQ(moviePath().filename(), "Nabrix_Holiday.swf");
     EXPECT_EQ(moviePath().parent_path().parent_path(), scratch.path() / "temp");
     EXPECT_TRUE(IsPrivateFolderName(moviePath().parent_path().filename().string()));
     EXPECT_EQ(ReadBytes(moviePath()), movie);
-    EXPECT_EQ(window.GetClientSize(), (ClientSize{800, 635}));
+    EXPECT_EQ(window.ClientArea(), (ClientSize{800, 635}));
+    EXPECT_EQ(window.bar, (BarLayout{35, 3}));
     EXPECT_EQ(window.caption, "Vorlenta - Holiday");
     EXPECT_FALSE(form.IsFullScreen());
     EXPECT_FALSE(window.exitStatus);
     EXPECT_THAT(window.errors, IsEmpty());
+    EXPECT_EQ(control.startsFromFirstFrame, 1);
     ExpectPlaying();
 }
 
@@ -126,10 +163,10 @@ TEST_F(MainFormTest, PlayerFileWithoutMovieEndsSilentlyWithoutWindowOrTemporaryM
 
     EXPECT_FALSE(form.Start());
 
-    EXPECT_THAT(log.calls, ElementsAre("window.InstallMessageHook", "platform.TemporaryFolder",
-                                       "platform.ProgramPath",
-                                       "window.Terminate " + std::to_string(NoMovieExitStatus)));
     EXPECT_EQ(window.exitStatus, NoMovieExitStatus);
+    EXPECT_THAT(window.errors, IsEmpty());
+    EXPECT_EQ(control.startsFromFirstFrame, 0);
+    EXPECT_EQ(window.caption, "Vorlenta") << "start-up went no further";
     EXPECT_TRUE(fs::is_empty(scratch.path() / "temp")) << "nothing left behind, not even a folder";
 }
 
@@ -163,8 +200,8 @@ TEST_P(MainFormStartFailureTest, ShowsOneMessageLeavesNothingBehindAndEndsWithFa
     ASSERT_EQ(window.errors.size(), 1u);
     EXPECT_FALSE(window.errors.front().empty());
     EXPECT_EQ(window.exitStatus, StartFailureExitStatus);
+    EXPECT_EQ(control.startsFromFirstFrame, 0);
     EXPECT_TRUE(fs::is_empty(scratch.path() / "temp"));
-    EXPECT_EQ(log.calls.back(), "window.Terminate " + std::to_string(StartFailureExitStatus));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,24 +216,13 @@ TEST_F(MainFormTest, StopThenPlayReloadsTheMovieFromItsFirstFrame) {
     StartShown(PlayerFile(movie));
 
     form.btnStopClick();
-    EXPECT_THAT(
-        log.calls,
-        ElementsAre("control.Stop", SetMovieCall(EmptyMovie), "window.SetButtonEnabled Play true",
-                    "window.SetButtonEnabled FullSize false", "window.SetButtonEnabled Stop false",
-                    "control.SetVisible false"));
     ExpectStopped();
+    EXPECT_FALSE(control.focused);
     EXPECT_TRUE(fs::exists(moviePath()));
 
-    log.calls.clear();
     form.btnPlayClick();
-    EXPECT_THAT(log.calls,
-                ElementsAreArray(Concat(
-                    {{SetMovieCall(EmptyMovie), SetMovieCall(moviePath()),
-                      "control.SetVisible true", "window.EnableDoubleBuffering"},
-                     Reshow(),
-                     {"window.SetButtonEnabled Stop true", "window.SetButtonEnabled FullSize true",
-                      "window.SetButtonEnabled Play false"}})));
     ExpectPlaying();
+    EXPECT_EQ(control.startsFromFirstFrame, 2);
     EXPECT_TRUE(control.focused);
 }
 
@@ -204,12 +230,11 @@ TEST_F(MainFormTest, PlayRecreatesADeletedTemporaryMovieFromThePlayerFile) {
     StartShown(PlayerFile(movie));
     form.btnStopClick();
     fs::remove(moviePath());
-    log.calls.clear();
 
     form.btnPlayClick();
 
-    EXPECT_EQ(log.calls.front(), "platform.ProgramPath");
     EXPECT_EQ(ReadBytes(moviePath()), movie);
+    EXPECT_EQ(control.startsFromFirstFrame, 2);
     ExpectPlaying();
 }
 
@@ -218,21 +243,22 @@ TEST_F(MainFormTest, PlayDoesNothingWhenThePlayerFileNoLongerCarriesAMovie) {
     form.btnStopClick();
     fs::remove(moviePath());
     WriteBytes(programPath, PlayerFileWithoutMovie());
-    log.calls.clear();
+    const Seen before = Now();
 
     form.btnPlayClick();
 
-    EXPECT_THAT(log.calls, ElementsAre("platform.ProgramPath"));
+    EXPECT_EQ(Now(), before);
     EXPECT_FALSE(fs::exists(moviePath()));
     ExpectStopped();
 }
 
-TEST_F(MainFormTest, ResizeReshowsAndFocusesAVisibleControl) {
+TEST_F(MainFormTest, ResizeRepaintsAndFocusesAVisibleControl) {
     StartShown(PlayerFile(movie));
+    const int repaints = control.repaints;
 
     form.FormResize();
 
-    EXPECT_THAT(log.calls, ElementsAreArray(Concat({{"window.EnableDoubleBuffering"}, Reshow()})));
+    EXPECT_EQ(control.repaints, repaints + 1);
     EXPECT_TRUE(control.visible);
     EXPECT_TRUE(control.focused);
 }
@@ -240,11 +266,11 @@ TEST_F(MainFormTest, ResizeReshowsAndFocusesAVisibleControl) {
 TEST_F(MainFormTest, ResizeAfterStopLeavesTheControlHidden) {
     StartShown(PlayerFile(movie));
     form.btnStopClick();
-    log.calls.clear();
+    const Seen before = Now();
 
     form.FormResize();
 
-    EXPECT_THAT(log.calls, ElementsAre("window.EnableDoubleBuffering"));
+    EXPECT_EQ(Now(), before);
     ExpectStopped();
 }
 
@@ -264,41 +290,24 @@ TEST_P(MainFormFullScreenTest, LeavingRestoresThePlacementTheUserHadMadeAndKeeps
     // The user moves and resizes the window before going full screen.
     const WindowBounds userPlacement{57, 83, 501, 713};
     window.bounds = userPlacement;
+    const int repaints = control.repaints;
 
     form.btnFullsizeClick();
-    EXPECT_THAT(
-        log.calls,
-        ElementsAreArray(Concat({{"window.EnableDoubleBuffering", "window.SetWindowState Maximized",
-                                  "window.EnableDoubleBuffering"},
-                                 Reshow(),
-                                 {"window.SetBarHeight 0", "window.SetBorderStyle None"},
-                                 Reshow()})));
     EXPECT_TRUE(form.IsFullScreen());
-    EXPECT_EQ(window.state, WindowState::Maximized);
-    EXPECT_EQ(window.border, BorderStyle::None);
-    EXPECT_EQ(window.barHeight, 0);
+    EXPECT_TRUE(window.fullScreen);
+    EXPECT_EQ(window.bounds, (WindowBounds{0, 0, 1040, 1920}));
+    EXPECT_EQ(window.bar.height, 0);
+    EXPECT_GT(control.repaints, repaints) << "the movie is drawn at the size of the screen";
+    EXPECT_TRUE(control.focused);
+    ExpectPlaying();
 
-    log.calls.clear();
     bool handled = false;
     form.MyOnMessage(GetParam().message, handled);
 
     EXPECT_FALSE(handled);
-    EXPECT_THAT(log.calls, ElementsAreArray(Concat(
-                               {{"window.SetBarHeight 35", "window.SetButtonGroupTop 4",
-                                 "window.SetWindowState Normal", "window.SetTop 57",
-                                 "window.SetLeft 83", "window.SetHeight 501", "window.SetWidth 713",
-                                 "window.SetBarHeight 35", "window.SetButtonGroupTop 3",
-                                 "window.SetBorderStyle Sizeable", "window.EnableDoubleBuffering"},
-                                Reshow(),
-                                {"window.EnableDoubleBuffering"},
-                                Reshow()})));
-    EXPECT_FALSE(form.IsFullScreen());
-    EXPECT_EQ(window.bounds, userPlacement);
-    EXPECT_EQ(window.state, WindowState::Normal);
-    EXPECT_EQ(window.border, BorderStyle::Sizeable);
-    EXPECT_EQ(window.barHeight, 35);
-    EXPECT_EQ(window.buttonGroupTop, 3);
+    ExpectWindowedAt(userPlacement);
     EXPECT_TRUE(control.focused);
+    EXPECT_EQ(control.startsFromFirstFrame, 1) << "the movie goes on, not from its start";
     ExpectPlaying();
 }
 
@@ -328,25 +337,25 @@ TEST_F(MainFormTest, HookIsInertInWindowedModeAndForOtherMessages) {
     };
     const WindowBounds userPlacement{40, 60, 600, 820};
     window.bounds = userPlacement;
+    const Seen windowed = Now();
 
     deliver(leaving);
     deliver(others);
-    EXPECT_THAT(log.calls, IsEmpty());
+    EXPECT_EQ(Now(), windowed);
 
     form.btnFullsizeClick();
-    log.calls.clear();
+    const Seen fullScreen = Now();
     deliver(others);
-    EXPECT_THAT(log.calls, IsEmpty());
+    EXPECT_EQ(Now(), fullScreen);
     EXPECT_TRUE(form.IsFullScreen());
 
     // The key-down leaves full screen; its key-up, and everything after, find a window already
     // where the user put it.
     deliver({leaving.front()});
-    log.calls.clear();
-    window.bounds = userPlacement;
+    const Seen back = Now();
     deliver(leaving);
-    EXPECT_THAT(log.calls, IsEmpty());
-    EXPECT_EQ(window.bounds, userPlacement);
+    EXPECT_EQ(Now(), back);
+    ExpectWindowedAt(userPlacement);
 }
 
 TEST_F(MainFormTest, FailingStopShowsOneMessageAndStaysPlaying) {
@@ -381,43 +390,43 @@ TEST_F(MainFormTest, AClickRunsTheHandlerOfTheButtonClicked) {
     StartShown(PlayerFile(movie));
 
     form.Click(BarButton::Stop);
-    EXPECT_EQ(log.calls.front(), "control.Stop");
     ExpectStopped();
 
-    log.calls.clear();
     form.Click(BarButton::Play);
-    EXPECT_EQ(log.calls.front(), SetMovieCall(EmptyMovie));
     ExpectPlaying();
+    EXPECT_EQ(control.startsFromFirstFrame, 2);
+    EXPECT_FALSE(form.IsFullScreen());
 
-    log.calls.clear();
     form.Click(BarButton::FullSize);
-    EXPECT_EQ(log.calls.front(), "window.EnableDoubleBuffering");
     EXPECT_TRUE(form.IsFullScreen());
+    EXPECT_TRUE(window.fullScreen);
 }
 
 TEST_F(MainFormTest, TheFocusGoesToTheMovieWhenTheWindowGetsItAndTheMovieShows) {
     StartShown(PlayerFile(movie));
+    // A message box had the focus.
+    control.focused = false;
 
     form.FormActivate();
-    EXPECT_THAT(log.calls, ElementsAre("control.Focus"));
+    EXPECT_TRUE(control.focused);
 
     form.btnStopClick();
-    log.calls.clear();
     form.FormActivate();
-    EXPECT_THAT(log.calls, IsEmpty());
     EXPECT_FALSE(control.focused);
+    ExpectStopped();
 }
 
 TEST_F(MainFormTest, EachWindowEventReachesItsHandlerAndAFailureIsShownOnce) {
     StartShown(PlayerFile(movie));
     const FormEvents events = form.Events();
+    const int repaints = control.repaints;
 
     events.resized();
-    EXPECT_THAT(log.calls, ElementsAreArray(Concat({{"window.EnableDoubleBuffering"}, Reshow()})));
+    EXPECT_EQ(control.repaints, repaints + 1);
 
-    log.calls.clear();
+    control.focused = false;
     events.focused();
-    EXPECT_THAT(log.calls, ElementsAre("control.Focus"));
+    EXPECT_TRUE(control.focused);
 
     control.stopFailure = "The movie could not be stopped.";
     events.clicked(BarButton::Stop);
@@ -441,10 +450,9 @@ TEST_F(MainFormTest, AnEngineFailureShowsOneMessageAndEndsThePlayerAsClosingDoes
     form.EngineFailed("The web engine could not start (HRESULT 0x80004005).");
     form.EngineFailed("The web engine stopped unexpectedly.");
 
-    EXPECT_THAT(log.calls, ElementsAre("window.ShowError",
-                                       "window.Terminate " + std::to_string(StartFailureExitStatus),
-                                       "window.Close"));
     EXPECT_THAT(window.errors, ElementsAre("The web engine could not start (HRESULT 0x80004005)."));
+    EXPECT_EQ(window.exitStatus, StartFailureExitStatus);
+    EXPECT_EQ(window.closeRequests, 1);
 }
 
 TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {
@@ -453,7 +461,7 @@ TEST_F(MainFormTest, StageLargerThanTheWorkAreaIsShrunkToFitKeepingItsAspect) {
 
     StartShown(PlayerFile(MinimalMovie({0, 40000, 0, 30000}, Compression::None)));
 
-    const ClientSize client = window.GetClientSize();
+    const ClientSize client = window.ClientArea();
     EXPECT_EQ(client, (ClientSize{925, 729}));
     EXPECT_LE(window.bounds.width, window.workArea.width);
     EXPECT_LE(window.bounds.height, window.workArea.height);
@@ -492,51 +500,44 @@ class MainFormMovieCommandTest : public MainFormTest,
 protected:
     static constexpr WindowBounds UserPlacement{57, 83, 501, 713};
 
-    // The calls of Full size from a playing window, and of leaving full screen for `placement`.
-    static std::vector<std::string> FullSizeCalls() {
-        return Concat({{"window.EnableDoubleBuffering", "window.SetWindowState Maximized",
-                        "window.EnableDoubleBuffering"},
-                       Reshow(),
-                       {"window.SetBarHeight 0", "window.SetBorderStyle None"},
-                       Reshow()});
-    }
-
-    static std::vector<std::string> LeaveFullScreenCalls(const WindowBounds& placement) {
-        return Concat(
-            {{"window.SetBarHeight 35", "window.SetButtonGroupTop 4",
-              "window.SetWindowState Normal", "window.SetTop " + std::to_string(placement.top),
-              "window.SetLeft " + std::to_string(placement.left),
-              "window.SetHeight " + std::to_string(placement.height),
-              "window.SetWidth " + std::to_string(placement.width), "window.SetBarHeight 35",
-              "window.SetButtonGroupTop 3", "window.SetBorderStyle Sizeable",
-              "window.EnableDoubleBuffering"},
-             Reshow(),
-             {"window.EnableDoubleBuffering"},
-             Reshow()});
-    }
-
-    std::vector<std::string> ExpectedCalls() const {
+    // What the command should change of what was seen before it.
+    Seen Expected(Seen before) const {
+        Seen& expected = before;
         switch (GetParam().effect) {
             case Effect::None:
-                return {};
+                break;
             case Effect::EntersFullScreen:
-                return FullSizeCalls();
+                expected.fullScreen = true;
+                expected.bounds = {0, 0, 1040, 1920};
+                expected.bar.height = 0;
+                expected.movieHasTheKeys = true;
+                break;
             case Effect::LeavesFullScreen:
-                return LeaveFullScreenCalls(UserPlacement);
+                expected.fullScreen = false;
+                expected.bounds = UserPlacement;
+                expected.bar = {35, 3};
+                expected.movieHasTheKeys = true;
+                break;
             case Effect::RequestsClose:
-                return {"window.Close"};
+                ++expected.closeRequests;
+                break;
             case Effect::NoScale:
-                return {"control.SetScaleMode NoScale"};
+                expected.scaleMode = ScaleMode::NoScale;
+                break;
             case Effect::ShowAll:
-                return {"control.SetScaleMode ShowAll"};
+                expected.scaleMode = ScaleMode::ShowAll;
+                break;
             case Effect::TrimsMenu:
-                return {"control.SetMenu false"};
+                expected.fullMenu = false;
+                break;
             case Effect::FullMenu:
-                return {"control.SetMenu true"};
+                expected.fullMenu = true;
+                break;
             case Effect::RefusesExec:
-                return {"window.ReportRefusedExec " + std::string(GetParam().args)};
+                expected.refusedPrograms.push_back(GetParam().args);
+                break;
         }
-        return {};
+        return expected;
     }
 };
 
@@ -546,11 +547,17 @@ TEST_P(MainFormMovieCommandTest, ActsAsTheProjectorDoesAndLeavesAllElseAsItWas) 
     window.bounds = UserPlacement;
     if (row.before == Before::FullScreen) form.btnFullsizeClick();
     if (row.before == Before::Stopped) form.btnStopClick();
-    log.calls.clear();
+    const Seen before = Now();
 
     form.MovieCommand(row.command, row.args);
 
-    EXPECT_THAT(log.calls, ElementsAreArray(ExpectedCalls()));
+    Seen after = Now();
+    if (row.effect == Effect::EntersFullScreen || row.effect == Effect::LeavesFullScreen) {
+        EXPECT_GT(after.movieRepaints, before.movieRepaints)
+            << "the movie is drawn at its new size";
+        after.movieRepaints = before.movieRepaints;
+    }
+    EXPECT_EQ(after, Expected(before));
     const bool fullScreenAfter = row.before == Before::FullScreen
                                      ? row.effect != Effect::LeavesFullScreen
                                      : row.effect == Effect::EntersFullScreen;

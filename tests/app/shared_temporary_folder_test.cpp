@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/main_form.hpp"
-#include "call_log.hpp"
 #include "fake_main_window.hpp"
 #include "fake_platform.hpp"
 #include "fake_playback_control.hpp"
@@ -34,11 +33,10 @@ constexpr uid_t PlantingUser = 65534;
 // One running player file: its own window, control and platform, as one process has them.
 struct Copy {
     Copy(const fs::path& programPath, const fs::path& temporaryFolder)
-        : platform(log, programPath, temporaryFolder) {}
+        : platform(programPath, temporaryFolder) {}
 
-    CallLog log;
-    FakeMainWindow window{log};
-    FakePlaybackControl control{log};
+    FakeMainWindow window;
+    FakePlaybackControl control;
     FakePlatform platform;
     TMainForm form{window, control, platform};
 };

@@ -3,86 +3,71 @@
 #include <utility>
 
 namespace vorlenta {
+namespace {
 
-GtkBitmapButton::GtkBitmapButton(const std::string& name, std::function<void()> onClick)
+// The theme draws nothing of its own but the focus outline, inside the face, and only once the
+// keyboard has been used.
+constexpr char FaceOnlyStyle[] =
+    "button { padding: 0; margin: 0; border: none; border-radius: 0; background: none;"
+    " box-shadow: none; min-width: 0; min-height: 0; outline-offset: -3px; }";
+
+void ShowFaceOnly(GtkWidget* button) {
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, FaceOnlyStyle, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(style);
+}
+
+}  // namespace
+
+GtkBitmapButton::GtkBitmapButton(const std::string& artwork, const std::string& accessibleName,
+                                 std::function<void()> onClick)
     : onClick_(std::move(onClick)),
-      up_(name + "_up", ArtworkPicture::ColourKey::Olive),
-      down_(name + "_down", ArtworkPicture::ColourKey::Olive),
-      hot_(name + "_hot", ArtworkPicture::ColourKey::Olive),
-      disabled_(name + "_disabled", ArtworkPicture::ColourKey::Olive),
-      area_(gtk_drawing_area_new()) {
-    g_object_ref_sink(area_);
-    gtk_widget_set_size_request(area_, up_.Width(), up_.Height());
-    gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                     GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
-    g_signal_connect(area_, "draw", G_CALLBACK(&GtkBitmapButton::OnDraw), this);
-    g_signal_connect(area_, "enter-notify-event", G_CALLBACK(&GtkBitmapButton::OnCrossing), this);
-    g_signal_connect(area_, "leave-notify-event", G_CALLBACK(&GtkBitmapButton::OnCrossing), this);
-    g_signal_connect(area_, "button-press-event", G_CALLBACK(&GtkBitmapButton::OnPress), this);
-    g_signal_connect(area_, "button-release-event", G_CALLBACK(&GtkBitmapButton::OnRelease), this);
-    gtk_widget_show(area_);
+      up_(artwork + "_up", ArtworkPicture::ColourKey::Olive),
+      down_(artwork + "_down", ArtworkPicture::ColourKey::Olive),
+      hot_(artwork + "_hot", ArtworkPicture::ColourKey::Olive),
+      disabled_(artwork + "_disabled", ArtworkPicture::ColourKey::Olive),
+      button_(gtk_button_new()) {
+    g_object_ref_sink(button_);
+    ShowFaceOnly(button_);
+    gtk_widget_set_focus_on_click(button_, FALSE);
+    gtk_widget_set_size_request(button_, up_.Width(), up_.Height());
+    atk_object_set_name(gtk_widget_get_accessible(button_), accessibleName.c_str());
+    g_signal_connect(button_, "draw", G_CALLBACK(&GtkBitmapButton::OnDraw), this);
+    g_signal_connect(button_, "clicked", G_CALLBACK(&GtkBitmapButton::OnClicked), this);
+    gtk_widget_show(button_);
 }
 
 GtkBitmapButton::~GtkBitmapButton() {
-    g_signal_handlers_disconnect_by_data(area_, this);
-    g_object_unref(area_);
+    g_signal_handlers_disconnect_by_data(button_, this);
+    g_object_unref(button_);
 }
 
 void GtkBitmapButton::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) {
-        return;
-    }
-    enabled_ = enabled;
-    pressed_ = false;
-    gtk_widget_queue_draw(area_);
+    gtk_widget_set_sensitive(button_, enabled);
 }
 
+// The button is Active while pressed with the pointer over it, or while a key presses it.
 const ArtworkPicture& GtkBitmapButton::CurrentFace() const {
-    if (!enabled_) {
+    const GtkStateFlags state = gtk_widget_get_state_flags(button_);
+    if ((state & GTK_STATE_FLAG_INSENSITIVE) != 0) {
         return disabled_;
     }
-    if (pressed_ && pointerInside_) {
+    if ((state & GTK_STATE_FLAG_ACTIVE) != 0) {
         return down_;
     }
-    return pointerInside_ ? hot_ : up_;
+    return (state & GTK_STATE_FLAG_PRELIGHT) != 0 ? hot_ : up_;
 }
 
-gboolean GtkBitmapButton::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
-    static_cast<GtkBitmapButton*>(self)->CurrentFace().Paint(area, cr);
-    return TRUE;
-}
-
-gboolean GtkBitmapButton::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {
-    auto* button = static_cast<GtkBitmapButton*>(self);
-    button->pointerInside_ = event->type == GDK_ENTER_NOTIFY;
-    gtk_widget_queue_draw(button->area_);
+// Before the button's own drawing, which adds only the focus outline over the face.
+gboolean GtkBitmapButton::OnDraw(GtkWidget* button, cairo_t* cr, gpointer self) {
+    static_cast<GtkBitmapButton*>(self)->CurrentFace().Paint(button, cr);
     return FALSE;
 }
 
-gboolean GtkBitmapButton::OnPress(GtkWidget*, GdkEventButton* event, gpointer self) {
-    auto* button = static_cast<GtkBitmapButton*>(self);
-    // The second press of a double-click also arrives as a plain press; the extra
-    // double-click event is not a press of its own.
-    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY ||
-        !button->enabled_) {
-        return FALSE;
-    }
-    button->pressed_ = true;
-    gtk_widget_queue_draw(button->area_);
-    return TRUE;
-}
-
-gboolean GtkBitmapButton::OnRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
-    auto* button = static_cast<GtkBitmapButton*>(self);
-    if (event->button != GDK_BUTTON_PRIMARY || !button->pressed_) {
-        return FALSE;
-    }
-    button->pressed_ = false;
-    gtk_widget_queue_draw(button->area_);
-    if (button->enabled_ && button->pointerInside_) {
-        button->onClick_();
-    }
-    return TRUE;
+void GtkBitmapButton::OnClicked(GtkButton*, gpointer self) {
+    static_cast<GtkBitmapButton*>(self)->onClick_();
 }
 
 }  // namespace vorlenta

@@ -9,25 +9,26 @@
 
 namespace vorlenta {
 
-// A button drawn entirely by its four bitmaps: Up, Down (while pressed), Hot (while the pointer
-// is over it) and Disabled, each at 1x and 2x. A disabled button ignores clicks.
+// A push button that shows only its four bitmaps: Up, Down (while pressed), Hot (while the
+// pointer is over it) and Disabled, each at 1x and 2x. Being a real button, it takes the focus
+// from the keyboard, is pressed with Space or Enter, and is a push button of the given name to a
+// screen reader. A click with the mouse leaves the focus where it was, with the movie. A disabled
+// button ignores clicks and keys.
 class GtkBitmapButton {
 public:
-    // Reads <name>_up, <name>_down, <name>_hot and <name>_disabled.
-    GtkBitmapButton(const std::string& name, std::function<void()> onClick);
+    // Reads <artwork>_up, <artwork>_down, <artwork>_hot and <artwork>_disabled.
+    GtkBitmapButton(const std::string& artwork, const std::string& accessibleName,
+                    std::function<void()> onClick);
     ~GtkBitmapButton();
     GtkBitmapButton(const GtkBitmapButton&) = delete;
     GtkBitmapButton& operator=(const GtkBitmapButton&) = delete;
 
-    GtkWidget* Widget() const { return area_; }
+    GtkWidget* Widget() const { return button_; }
     void SetEnabled(bool enabled);
-    bool IsEnabled() const { return enabled_; }
 
 private:
-    static gboolean OnDraw(GtkWidget* area, cairo_t* cr, gpointer self);
-    static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self);
-    static gboolean OnPress(GtkWidget*, GdkEventButton* event, gpointer self);
-    static gboolean OnRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean OnDraw(GtkWidget* button, cairo_t* cr, gpointer self);
+    static void OnClicked(GtkButton*, gpointer self);
 
     const ArtworkPicture& CurrentFace() const;
 
@@ -36,10 +37,7 @@ private:
     ArtworkPicture down_;
     ArtworkPicture hot_;
     ArtworkPicture disabled_;
-    GtkWidget* area_;
-    bool enabled_ = true;
-    bool pointerInside_ = false;
-    bool pressed_ = false;
+    GtkWidget* button_;
 };
 
 }  // namespace vorlenta

@@ -12,17 +12,22 @@ namespace vorlenta {
 
 namespace {
 
-// The name of a button's four bitmaps.
-const char* ArtworkOf(BarButton button) {
+// The name of a button's four bitmaps, and its name to a screen reader.
+struct ButtonNames {
+    const char* artwork;
+    const char* accessible;
+};
+
+ButtonNames NamesOf(BarButton button) {
     switch (button) {
         case BarButton::Play:
-            return "play";
+            return {"play", "Play"};
         case BarButton::FullSize:
-            return "fullsize";
+            return {"fullsize", "Full size"};
         case BarButton::Stop:
             break;
     }
-    return "stop";
+    return {"stop", "Stop"};
 }
 
 gboolean PaintPicture(GtkWidget* widget, cairo_t* cr, gpointer picture) {
@@ -44,8 +49,7 @@ GtkMainWindow::GtkMainWindow()
       barPicture_("bar", ArtworkPicture::ColourKey::None),
       icons_(LoadIconImages("vorlenta")),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      barHeight_(ControlBarHeight),
-      buttonGroupTop_(0) {
+      bar_{ControlBarHeight, 0} {
     gtk_window_set_title(GTK_WINDOW(window_), "Vorlenta");
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(window_), FormDesign::ClientWidth,
@@ -67,26 +71,27 @@ GtkMainWindow::GtkMainWindow()
     buttonGroup_ = gtk_fixed_new();
     for (std::size_t index = 0; index < buttons_.size(); ++index) {
         const ControlBarLayout::Place& place = ControlBarLayout::Buttons[index];
-        buttons_[index] = std::make_unique<GtkBitmapButton>(ArtworkOf(place.button), [this, place] {
-            if (events_.clicked) events_.clicked(place.button);
-        });
+        const ButtonNames names = NamesOf(place.button);
+        buttons_[index] =
+            std::make_unique<GtkBitmapButton>(names.artwork, names.accessible, [this, place] {
+                if (events_.clicked) events_.clicked(place.button);
+            });
         gtk_fixed_put(GTK_FIXED(buttonGroup_), buttons_[index]->Widget(), place.left,
                       ControlBarLayout::ButtonTop);
     }
     gtk_widget_show(buttonGroup_);
 
-    bar_ = gtk_overlay_new();
+    barArea_ = gtk_overlay_new();
     barBackdrop_ = PictureArea(barPicture_);
-    gtk_container_add(GTK_CONTAINER(bar_), barBackdrop_);
-    gtk_overlay_add_overlay(GTK_OVERLAY(bar_), buttonGroup_);
-    g_signal_connect(bar_, "get-child-position", G_CALLBACK(&GtkMainWindow::PlaceButtonGroup),
+    gtk_container_add(GTK_CONTAINER(barArea_), barBackdrop_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(barArea_), buttonGroup_);
+    g_signal_connect(barArea_, "get-child-position", G_CALLBACK(&GtkMainWindow::PlaceButtonGroup),
                      this);
-    SetBarHeight(barHeight_);
-    SetButtonGroupTop(buttonGroupTop_);
+    ApplyBar(bar_);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(column), movieArea_, TRUE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(column), bar_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), barArea_, FALSE, FALSE, 0);
     gtk_widget_show(column);
     gtk_container_add(GTK_CONTAINER(window_), column);
 
@@ -105,7 +110,7 @@ GtkMainWindow::~GtkMainWindow() {
     gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                           nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
-    g_signal_handlers_disconnect_by_data(bar_, this);
+    g_signal_handlers_disconnect_by_data(barArea_, this);
     gtk_widget_destroy(window_);
 }
 
@@ -175,14 +180,7 @@ void GtkMainWindow::SetCaption(const std::string& utf8Caption) {
     gtk_window_set_title(GTK_WINDOW(window_), utf8Caption.c_str());
 }
 
-ClientSize GtkMainWindow::GetClientSize() const {
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    return {width, height};
-}
-
-void GtkMainWindow::SetClientSize(ClientSize size) {
+void GtkMainWindow::FitClientArea(ClientSize size) {
     gtk_window_resize(GTK_WINDOW(window_), std::max(size.width, 1), std::max(size.height, 1));
     if (!gtk_widget_get_mapped(window_)) {
         clientSizeToRecheck_ = size;
@@ -231,32 +229,8 @@ WindowBounds GtkMainWindow::Bounds() const {
     return bounds;
 }
 
-void GtkMainWindow::SetTop(int top) {
-    placement_ = Bounds();
-    placement_->top = top;
-    ApplyPlacement();
-}
-
-void GtkMainWindow::SetLeft(int left) {
-    placement_ = Bounds();
-    placement_->left = left;
-    ApplyPlacement();
-}
-
-void GtkMainWindow::SetHeight(int height) {
-    placement_ = Bounds();
-    placement_->height = height;
-    ApplyPlacement();
-}
-
-void GtkMainWindow::SetWidth(int width) {
-    placement_ = Bounds();
-    placement_->width = width;
-    ApplyPlacement();
-}
-
 // The window manager moves and sizes the window later; until it has, the placement asked for is
-// what Bounds() reports, so that the four setters compose.
+// what Bounds() reports.
 void GtkMainWindow::ApplyPlacement() {
     if (!placement_ || !IsWindowed()) {
         return;
@@ -266,45 +240,37 @@ void GtkMainWindow::ApplyPlacement() {
                       std::max(placement_->height - frameHeight_, 1));
 }
 
-void GtkMainWindow::SetWindowState(WindowState state) {
-    // Full size is the toolkit's full-screen mode, the form of a borderless maximised window
-    // that window managers keep above their panels.
-    wantFullScreen_ = state == WindowState::Maximized;
-    if (wantFullScreen_) {
-        gtk_window_fullscreen(GTK_WINDOW(window_));
-    } else {
-        gtk_window_unfullscreen(GTK_WINDOW(window_));
-    }
+// Full size is the toolkit's full-screen mode, the form of a borderless maximised window that
+// window managers keep above their panels.
+void GtkMainWindow::EnterFullScreen() {
+    wantFullScreen_ = true;
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+    ApplyBar({0, bar_.buttonGroupTop});
 }
 
-void GtkMainWindow::SetBorderStyle(BorderStyle style) {
-    // Full-screen mode has no border of its own; the choice counts once the window is windowed.
-    decorated_ = style == BorderStyle::Sizeable;
-    if (IsWindowed()) {
-        gtk_window_set_decorated(GTK_WINDOW(window_), decorated_);
-    }
+void GtkMainWindow::Restore(const WindowBounds& bounds, const BarLayout& bar) {
+    wantFullScreen_ = false;
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+    placement_ = bounds;
+    ApplyPlacement();
+    ApplyBar(bar);
 }
 
-// GTK 3 always draws through a back buffer.
-void GtkMainWindow::EnableDoubleBuffering() {}
+void GtkMainWindow::LayOutControlBar() {
+    ApplyBar({ControlBarHeight, ControlBarLayout::GroupTop});
+}
 
-void GtkMainWindow::EnableBarDoubleBuffering() {}
-
-void GtkMainWindow::SetBarHeight(int height) {
-    barHeight_ = height;
-    if (height <= 0) {
-        gtk_widget_hide(bar_);
+// No width asked: the bar is as wide as the window, and the buttons are placed as in a bar of at
+// least its minimum width, whatever of it the window shows.
+void GtkMainWindow::ApplyBar(const BarLayout& bar) {
+    bar_ = bar;
+    if (bar.height <= 0) {
+        gtk_widget_hide(barArea_);
         return;
     }
-    // No width asked: the bar is as wide as the window, and the buttons are placed as in a bar of
-    // at least its minimum width, whatever of it the window shows.
-    gtk_widget_set_size_request(bar_, -1, height);
-    gtk_widget_show(bar_);
-}
-
-void GtkMainWindow::SetButtonGroupTop(int top) {
-    buttonGroupTop_ = top;
-    gtk_widget_queue_resize(bar_);
+    gtk_widget_set_size_request(barArea_, -1, bar.height);
+    gtk_widget_show(barArea_);
+    gtk_widget_queue_resize(barArea_);
 }
 
 // pnl2 where the layout puts it in the bar's current width, as big as its buttons.
@@ -314,25 +280,18 @@ gboolean GtkMainWindow::PlaceButtonGroup(GtkOverlay* bar, GtkWidget* group, GdkR
     GtkRequisition size{};
     gtk_widget_get_preferred_size(group, nullptr, &size);
     place->x = ControlBarLayout::GroupLeft(ControlBarLayout::BarWidth(barWidth));
-    place->y = std::max(static_cast<GtkMainWindow*>(self)->buttonGroupTop_, 0);
+    place->y = std::max(static_cast<GtkMainWindow*>(self)->bar_.buttonGroupTop, 0);
     place->width = size.width;
     place->height = size.height;
     return TRUE;
 }
 
-GtkBitmapButton& GtkMainWindow::Button(BarButton button) const {
-    const auto& places = ControlBarLayout::Buttons;
-    const auto place = std::find_if(places.begin(), places.end(),
-                                    [button](const auto& each) { return each.button == button; });
-    return *buttons_[static_cast<std::size_t>(place - places.begin())];
-}
-
-void GtkMainWindow::SetButtonEnabled(BarButton button, bool enabled) {
-    Button(button).SetEnabled(enabled);
-}
-
-bool GtkMainWindow::IsButtonEnabled(BarButton button) const {
-    return Button(button).IsEnabled();
+// Play can be pressed only while stopped, Stop and Full size only while playing.
+void GtkMainWindow::ShowPlaybackState(PlaybackState state) {
+    for (std::size_t index = 0; index < buttons_.size(); ++index) {
+        const bool isPlay = ControlBarLayout::Buttons[index].button == BarButton::Play;
+        buttons_[index]->SetEnabled((state == PlaybackState::Stopped) == isPlay);
+    }
 }
 
 bool GtkMainWindow::IsShowing() const {
@@ -407,7 +366,7 @@ gboolean GtkMainWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
     auto* window = static_cast<GtkMainWindow*>(self);
-    if (window->IsWindowed() && window->decorated_) {
+    if (window->IsWindowed()) {
         GdkRectangle frame{};
         gdk_window_get_frame_extents(event->window, &frame);
         window->frameWidth_ = std::max(frame.width - event->width, 0);
@@ -416,8 +375,6 @@ gboolean GtkMainWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
             window->ApplyMinimumSize();
         }
         window->RecheckClientSizeWithFrame();
-    }
-    if (window->IsWindowed()) {
         window->placement_.reset();
     }
     const ClientSize size{event->width, event->height};
@@ -473,7 +430,6 @@ gboolean GtkMainWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gp
     }
     window->isFullScreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     if (window->IsWindowed()) {
-        gtk_window_set_decorated(GTK_WINDOW(window->window_), window->decorated_);
         window->ApplyPlacement();
     }
     return FALSE;

@@ -42,31 +42,18 @@ public:
     void RunLoop();
     int ExitStatus() const { return exit_.Status(); }
 
+    void LayOutControlBar() override;
+    WindowFrame Frame() const override { return {frameWidth_, frameHeight_}; }
+    ScreenRect WorkArea() const override;
+    void FitClientArea(ClientSize size) override;
     void SetCaption(const std::string& utf8Caption) override;
-    ClientSize GetClientSize() const override;
-    void SetClientSize(ClientSize size) override;
+    void ShowPlaybackState(PlaybackState state) override;
+    bool IsShowing() const override;
 
     WindowBounds Bounds() const override;
-    void SetTop(int top) override;
-    void SetLeft(int left) override;
-    void SetHeight(int height) override;
-    void SetWidth(int width) override;
-
-    void SetWindowState(WindowState state) override;
-    void SetBorderStyle(BorderStyle style) override;
-    void EnableDoubleBuffering() override;
-
-    int BarHeight() const override { return barHeight_; }
-    void SetBarHeight(int height) override;
-    void EnableBarDoubleBuffering() override;
-    int ButtonGroupTop() const override { return buttonGroupTop_; }
-    void SetButtonGroupTop(int top) override;
-
-    void SetButtonEnabled(BarButton button, bool enabled) override;
-    bool IsButtonEnabled(BarButton button) const override;
-
-    bool IsShowing() const override;
-    ScreenRect WorkArea() const override;
+    BarLayout Bar() const override { return bar_; }
+    void EnterFullScreen() override;
+    void Restore(const WindowBounds& bounds, const BarLayout& bar) override;
 
     void InstallMessageHook() override;
     void Terminate(int exitStatus) override;
@@ -84,8 +71,8 @@ private:
     static gboolean PlaceButtonGroup(GtkOverlay*, GtkWidget* group, GdkRectangle* place,
                                      gpointer self);
 
-    GtkBitmapButton& Button(BarButton button) const;
     bool IsWindowed() const { return !wantFullScreen_ && !isFullScreen_; }
+    void ApplyBar(const BarLayout& bar);
     void ApplyPlacement();
     void ApplyMinimumSize();
     void RecheckClientSizeWithFrame();
@@ -98,18 +85,16 @@ private:
     GtkWidget* window_;
     GtkWidget* movieArea_;
     GtkWidget* backdrop_;
-    GtkWidget* bar_;
+    GtkWidget* barArea_;
     GtkWidget* barBackdrop_;
     GtkWidget* buttonGroup_;
     // In the order of ControlBarLayout::Buttons.
     std::array<std::unique_ptr<GtkBitmapButton>, ControlBarLayout::Buttons.size()> buttons_;
 
-    int barHeight_;
-    int buttonGroupTop_;
+    BarLayout bar_;
     bool wantFullScreen_ = false;
     bool isFullScreen_ = false;
-    bool decorated_ = true;
-    // The outer bounds asked for; while the window is (or is becoming) full screen they wait
+    // The outer bounds to restore; while the window is (or is becoming) full screen they wait
     // for it to be windowed again.
     std::optional<WindowBounds> placement_;
     // How much the window manager's frame adds to the client area, measured while windowed.

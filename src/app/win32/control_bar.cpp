@@ -12,22 +12,26 @@ namespace {
 
 constexpr wchar_t ClassName[] = L"VorlentaControlBar";
 
+// The button's id, its name to the user and to a screen reader, and its pictures.
 struct ButtonResources {
     int id;
+    const wchar_t* name;
     ButtonBitmaps bitmaps;
 };
 
 ButtonResources ResourcesOf(BarButton button) {
     switch (button) {
         case BarButton::Play:
-            return {IDC_PLAY, {IDB_PLAY_UP, IDB_PLAY_DOWN, IDB_PLAY_HOT, IDB_PLAY_DISABLED}};
+            return {
+                IDC_PLAY, L"Play", {IDB_PLAY_UP, IDB_PLAY_DOWN, IDB_PLAY_HOT, IDB_PLAY_DISABLED}};
         case BarButton::FullSize:
             return {IDC_FULLSIZE,
+                    L"Full size",
                     {IDB_FULLSIZE_UP, IDB_FULLSIZE_DOWN, IDB_FULLSIZE_HOT, IDB_FULLSIZE_DISABLED}};
         case BarButton::Stop:
             break;
     }
-    return {IDC_STOP, {IDB_STOP_UP, IDB_STOP_DOWN, IDB_STOP_HOT, IDB_STOP_DISABLED}};
+    return {IDC_STOP, L"Stop", {IDB_STOP_UP, IDB_STOP_DOWN, IDB_STOP_HOT, IDB_STOP_DISABLED}};
 }
 
 }  // namespace
@@ -48,8 +52,8 @@ ControlBar::ControlBar(HINSTANCE instance, HWND parent, HFONT font, DpiScale sca
     // Created in tab order.
     for (std::size_t index = 0; index < buttons_.size(); ++index) {
         const ButtonResources resources = ResourcesOf(ControlBarLayout::Buttons[index].button);
-        buttons_[index] =
-            std::make_unique<Win32BitmapButton>(instance, window_, resources.id, resources.bitmaps);
+        buttons_[index] = std::make_unique<Win32BitmapButton>(instance, window_, resources.id,
+                                                              resources.name, resources.bitmaps);
     }
     SetFont(font);
 }
@@ -75,8 +79,8 @@ void ControlBar::Dock(int clientWidth, int clientHeight) {
     PlaceButtons();
 }
 
-void ControlBar::SetGroupTop(int top) {
-    groupTop_ = top;
+void ControlBar::SetLayout(const BarLayout& layout) {
+    layout_ = layout;
     PlaceButtons();
 }
 
@@ -86,25 +90,19 @@ void ControlBar::PlaceButtons() {
     for (std::size_t index = 0; index < buttons_.size(); ++index) {
         SetWindowPos(buttons_[index]->Handle(), nullptr,
                      scale_.ToPixels(groupLeft + ControlBarLayout::Buttons[index].left),
-                     scale_.ToPixels(groupTop_ + ControlBarLayout::ButtonTop), size, size,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+                     scale_.ToPixels(layout_.buttonGroupTop + ControlBarLayout::ButtonTop), size,
+                     size, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     InvalidateRect(window_, nullptr, FALSE);
 }
 
-const Win32BitmapButton& ControlBar::Button(BarButton button) const {
-    const auto& places = ControlBarLayout::Buttons;
-    const auto place = std::find_if(places.begin(), places.end(),
-                                    [button](const auto& each) { return each.button == button; });
-    return *buttons_[static_cast<std::size_t>(place - places.begin())];
-}
-
-void ControlBar::SetButtonEnabled(BarButton button, bool enabled) {
-    EnableWindow(Button(button).Handle(), enabled ? TRUE : FALSE);
-}
-
-bool ControlBar::IsButtonEnabled(BarButton button) const {
-    return IsWindowEnabled(Button(button).Handle()) != FALSE;
+// Play can be pressed only while stopped, Stop and Full size only while playing.
+void ControlBar::ShowPlaybackState(PlaybackState state) {
+    for (std::size_t index = 0; index < buttons_.size(); ++index) {
+        const bool isPlay = ControlBarLayout::Buttons[index].button == BarButton::Play;
+        const bool enabled = (state == PlaybackState::Stopped) == isPlay;
+        EnableWindow(buttons_[index]->Handle(), enabled ? TRUE : FALSE);
+    }
 }
 
 LRESULT ControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -141,13 +139,9 @@ void ControlBar::PaintBackdrop(HDC dc, int offsetX, int offsetY) const {
 
 void ControlBar::Paint() {
     const ScopedPaint paint(window_);
-    if (doubleBuffered_) {
-        const OffscreenBuffer buffer(paint.Dc(), width_, PixelHeight());
-        PaintBackdrop(buffer.Dc(), 0, 0);
-        buffer.CopyTo(0, 0);
-    } else {
-        PaintBackdrop(paint.Dc(), 0, 0);
-    }
+    const OffscreenBuffer buffer(paint.Dc(), width_, PixelHeight());
+    PaintBackdrop(buffer.Dc(), 0, 0);
+    buffer.CopyTo(0, 0);
 }
 
 // The button is drawn off screen over the bar's own picture, so that its olive pixels show the

@@ -31,15 +31,11 @@ public:
     // A new DPI, with the font made for it; the next Dock places the bar by it.
     void SetScale(DpiScale scale, HFONT font);
 
-    int Height() const { return height_; }
-    int PixelHeight() const { return scale_.ToPixels(height_); }
-    void SetHeight(int height) { height_ = height; }
-    int GroupTop() const { return groupTop_; }
-    void SetGroupTop(int top);
-    void EnableDoubleBuffering() { doubleBuffered_ = true; }
-
-    void SetButtonEnabled(BarButton button, bool enabled);
-    bool IsButtonEnabled(BarButton button) const;
+    BarLayout Layout() const { return layout_; }
+    int PixelHeight() const { return scale_.ToPixels(layout_.height); }
+    // The next Dock places the bar by its height.
+    void SetLayout(const BarLayout& layout);
+    void ShowPlaybackState(PlaybackState state);
 
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -48,17 +44,14 @@ private:
     void Paint();
     void PaintBackdrop(HDC dc, int offsetX, int offsetY) const;
     void DrawButton(const DRAWITEMSTRUCT& item) const;
-    const Win32BitmapButton& Button(BarButton button) const;
 
     ArtworkBitmap backdrop_;  // img1
     DpiScale scale_;
     std::function<void(BarButton)> clicked_;
     // In the order of ControlBarLayout::Buttons; they go before the bar lets go of its window.
     std::array<std::unique_ptr<Win32BitmapButton>, ControlBarLayout::Buttons.size()> buttons_;
-    int height_ = ControlBarHeight;
+    BarLayout layout_{ControlBarHeight, 0};
     int width_ = 0;  // in pixels
-    int groupTop_ = 0;
-    bool doubleBuffered_ = false;
 };
 
 }  // namespace vorlenta

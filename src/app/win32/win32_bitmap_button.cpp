@@ -13,14 +13,14 @@ constexpr char MissingPicture[] = "A button picture is missing from the program.
 
 }  // namespace
 
-Win32BitmapButton::Win32BitmapButton(HINSTANCE instance, HWND parent, int id,
+Win32BitmapButton::Win32BitmapButton(HINSTANCE instance, HWND parent, int id, const wchar_t* name,
                                      const ButtonBitmaps& bitmaps)
     : up_(instance, bitmaps.up, MissingPicture),
       down_(instance, bitmaps.down, MissingPicture),
       hot_(instance, bitmaps.hot, MissingPicture),
       disabled_(instance, bitmaps.disabled, MissingPicture) {
     window_ =
-        CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
+        CreateWindowExW(0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
                         ControlBarLayout::ButtonSize, ControlBarLayout::ButtonSize, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (window_ == nullptr)

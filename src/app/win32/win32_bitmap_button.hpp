@@ -17,10 +17,12 @@ struct ButtonBitmaps {
 
 // A push button drawn from four bitmaps: Disabled while disabled (a disabled window gets no
 // clicks), Down while pressed, Hot while the pointer is over it, Up otherwise. Its parent
-// forwards WM_DRAWITEM to Draw and paints what shows through the transparent pixels.
+// forwards WM_DRAWITEM to Draw and paints what shows through the transparent pixels. Its text,
+// never drawn, is its name to a screen reader.
 class Win32BitmapButton {
 public:
-    Win32BitmapButton(HINSTANCE instance, HWND parent, int id, const ButtonBitmaps& bitmaps);
+    Win32BitmapButton(HINSTANCE instance, HWND parent, int id, const wchar_t* name,
+                      const ButtonBitmaps& bitmaps);
     ~Win32BitmapButton();
 
     Win32BitmapButton(const Win32BitmapButton&) = delete;

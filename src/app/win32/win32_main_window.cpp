@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/control_bar_layout.hpp"
 #include "app/form_design.hpp"
 #include "app/win32/bitmaps.hpp"
 #include "app/win32/resource_ids.h"
@@ -60,7 +61,7 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, std::wstring applicationTit
     // The monitor the window opened on can have a DPI of its own.
     if (const UINT dpi = WindowDpi(window_); dpi != scale_.Dpi()) {
         ApplyDpi(dpi);
-        SetClientSize(ClientSize{FormDesign::ClientWidth, FormDesign::ClientHeight});
+        FitClientArea(ClientSize{FormDesign::ClientWidth, FormDesign::ClientHeight});
     }
     Layout();
 }
@@ -95,14 +96,15 @@ void Win32MainWindow::SetCaption(const std::string& utf8Caption) {
     SetWindowTextW(window_, WideFromUtf8(utf8Caption).c_str());
 }
 
-ClientSize Win32MainWindow::GetClientSize() const {
+WindowFrame Win32MainWindow::Frame() const {
     RECT client;
     GetClientRect(window_, &client);
-    return ClientSize{scale_.ToDesign(client.right - client.left),
-                      scale_.ToDesign(client.bottom - client.top)};
+    const WindowBounds outer = PixelBounds();
+    return WindowFrame{scale_.ToDesign(outer.width - (client.right - client.left)),
+                       scale_.ToDesign(outer.height - (client.bottom - client.top))};
 }
 
-void Win32MainWindow::SetClientSize(ClientSize size) {
+void Win32MainWindow::FitClientArea(ClientSize size) {
     const auto style = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
     const auto extendedStyle = static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE));
     const SIZE outer = OuterSizeForDpi(style, extendedStyle, scale_.ToPixels(size.width),
@@ -136,39 +138,25 @@ void Win32MainWindow::MoveTo(int left, int top, int width, int height) {
     SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32MainWindow::SetTop(int top) {
-    const WindowBounds now = PixelBounds();
-    MoveTo(now.left, PixelsOf(top, &WindowBounds::top), now.width, now.height);
+void Win32MainWindow::LayOutControlBar() {
+    SetBarLayout({ControlBarHeight, ControlBarLayout::GroupTop});
 }
 
-void Win32MainWindow::SetLeft(int left) {
-    const WindowBounds now = PixelBounds();
-    MoveTo(PixelsOf(left, &WindowBounds::left), now.top, now.width, now.height);
+void Win32MainWindow::SetBarLayout(const BarLayout& bar) {
+    bar_->SetLayout(bar);
+    Layout();
 }
 
-void Win32MainWindow::SetHeight(int height) {
-    const WindowBounds now = PixelBounds();
-    MoveTo(now.left, now.top, now.width, PixelsOf(height, &WindowBounds::height));
-}
-
-void Win32MainWindow::SetWidth(int width) {
-    const WindowBounds now = PixelBounds();
-    MoveTo(now.left, now.top, PixelsOf(width, &WindowBounds::width), now.height);
-}
-
-void Win32MainWindow::SetWindowState(WindowState state) {
-    if (state == WindowState::Maximized) {
-        ShowWindow(window_, SW_MAXIMIZE);
-    } else if (IsZoomed(window_)) {
-        ShowWindow(window_, SW_RESTORE);
-    }
-}
-
-void Win32MainWindow::SetBorderStyle(BorderStyle style) {
+void Win32MainWindow::SetFrameStyle(DWORD style) {
     const auto current = static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE));
-    const DWORD wanted = style == BorderStyle::None ? BorderlessStyle : SizeableStyle;
-    SetWindowLongW(window_, GWL_STYLE, static_cast<LONG>((current & ~BorderStyles) | wanted));
-    if (style == BorderStyle::None && IsZoomed(window_)) {
+    SetWindowLongW(window_, GWL_STYLE, static_cast<LONG>((current & ~BorderStyles) | style));
+}
+
+void Win32MainWindow::EnterFullScreen() {
+    ShowWindow(window_, SW_MAXIMIZE);
+    SetBarLayout({0, bar_->Layout().buttonGroupTop});
+    SetFrameStyle(BorderlessStyle);
+    if (IsZoomed(window_)) {
         // Maximised without a frame means the whole monitor, as a newly created window would get.
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
@@ -177,23 +165,22 @@ void Win32MainWindow::SetBorderStyle(BorderStyle style) {
         SetWindowPos(window_, nullptr, screen.left, screen.top, screen.right - screen.left,
                      screen.bottom - screen.top, SWP_FRAMECHANGED | SWP_NOZORDER);
     } else {
-        // The outer bounds stay; only the frame inside them changes.
         SetWindowPos(window_, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     }
 }
 
-void Win32MainWindow::SetBarHeight(int height) {
-    bar_->SetHeight(height);
-    Layout();
-}
-
-void Win32MainWindow::SetButtonEnabled(BarButton button, bool enabled) {
-    bar_->SetButtonEnabled(button, enabled);
-}
-
-bool Win32MainWindow::IsButtonEnabled(BarButton button) const {
-    return bar_->IsButtonEnabled(button);
+// The bounds are the outer ones, frame included: they are set while the window has none, and
+// the frame comes back inside them.
+void Win32MainWindow::Restore(const WindowBounds& bounds, const BarLayout& bar) {
+    SetBarLayout(bar);
+    if (IsZoomed(window_)) ShowWindow(window_, SW_RESTORE);
+    MoveTo(PixelsOf(bounds.left, &WindowBounds::left), PixelsOf(bounds.top, &WindowBounds::top),
+           PixelsOf(bounds.width, &WindowBounds::width),
+           PixelsOf(bounds.height, &WindowBounds::height));
+    SetFrameStyle(SizeableStyle);
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
 }
 
 bool Win32MainWindow::IsShowing() const {
@@ -297,12 +284,10 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Win32MainWindow::Paint() {
     const ScopedPaint paint(window_);
     const RECT content = ContentArea();
-    if (doubleBuffered_ && content.right > 0 && content.bottom > 0) {
+    if (content.right > 0 && content.bottom > 0) {
         const OffscreenBuffer buffer(paint.Dc(), content.right, content.bottom);
         StretchBitmap(buffer.Dc(), backdrop_.For(scale_), content);
         buffer.CopyTo(0, 0);
-    } else {
-        StretchBitmap(paint.Dc(), backdrop_.For(scale_), content);
     }
 }
 

@@ -53,31 +53,18 @@ public:
     }
     int ExitStatus() const { return exit_.Status(); }
 
+    void LayOutControlBar() override;
+    WindowFrame Frame() const override;
+    ScreenRect WorkArea() const override;
+    void FitClientArea(ClientSize size) override;
     void SetCaption(const std::string& utf8Caption) override;
-    ClientSize GetClientSize() const override;
-    void SetClientSize(ClientSize size) override;
+    void ShowPlaybackState(PlaybackState state) override { bar_->ShowPlaybackState(state); }
+    bool IsShowing() const override;
 
     WindowBounds Bounds() const override;
-    void SetTop(int top) override;
-    void SetLeft(int left) override;
-    void SetHeight(int height) override;
-    void SetWidth(int width) override;
-
-    void SetWindowState(WindowState state) override;
-    void SetBorderStyle(BorderStyle style) override;
-    void EnableDoubleBuffering() override { doubleBuffered_ = true; }
-
-    int BarHeight() const override { return bar_->Height(); }
-    void SetBarHeight(int height) override;
-    void EnableBarDoubleBuffering() override { bar_->EnableDoubleBuffering(); }
-    int ButtonGroupTop() const override { return bar_->GroupTop(); }
-    void SetButtonGroupTop(int top) override { bar_->SetGroupTop(top); }
-
-    void SetButtonEnabled(BarButton button, bool enabled) override;
-    bool IsButtonEnabled(BarButton button) const override;
-
-    bool IsShowing() const override;
-    ScreenRect WorkArea() const override;
+    BarLayout Bar() const override { return bar_->Layout(); }
+    void EnterFullScreen() override;
+    void Restore(const WindowBounds& bounds, const BarLayout& bar) override;
 
     void InstallMessageHook() override { hookInstalled_ = true; }
     void Terminate(int exitStatus) override;
@@ -104,6 +91,8 @@ private:
     WindowBounds PixelBounds() const;
     int PixelsOf(int design, int WindowBounds::*field) const;
     void MoveTo(int left, int top, int width, int height);
+    void SetBarLayout(const BarLayout& bar);
+    void SetFrameStyle(DWORD style);
 
     HINSTANCE instance_;
     std::wstring applicationTitle_;
@@ -113,7 +102,6 @@ private:
     ArtworkBitmap backdrop_;  // Image1
     std::unique_ptr<ControlBar> bar_;
     Win32WindowEvents events_;
-    bool doubleBuffered_ = false;
     bool hookInstalled_ = false;
     ExitRequest exit_;
 };

@@ -66,10 +66,10 @@ void MoveToDpi(Win32MainWindow& window, UINT dpi, ClientSize design) {
 // the group's top of 3.
 void ExpectLayout(Win32MainWindow& window, int scale, ClientSize design) {
     const std::string at = " at " + std::to_string(96 * scale) + " dpi";
-    const ClientSize told = window.GetClientSize();
-    Expect(told.width == design.width && told.height == design.height,
-           "the client size told is " + std::to_string(told.width) + "x" +
-               std::to_string(told.height) + at);
+    RECT client;
+    GetClientRect(window.Handle(), &client);
+    Expect(client.right == scale * design.width && client.bottom == scale * design.height,
+           "the client area is " + Text(client) + at);
     const RECT content = window.ContentArea();
     Expect(content.right == scale * design.width && content.bottom == scale * (design.height - 35),
            "the movie's area is " + Text(content) + at);
@@ -99,9 +99,8 @@ void ExpectLayout(Win32MainWindow& window, int scale, ClientSize design) {
 int wmain() {
     Win32MainWindow window(GetModuleHandleW(nullptr), L"Vorlenta");
     const ClientSize design{300, 235};
-    window.SetBarHeight(35);
-    window.SetButtonGroupTop(3);
-    window.SetClientSize(design);
+    window.LayOutControlBar();
+    window.FitClientArea(design);
     ExpectLayout(window, 1, design);
 
     MoveToDpi(window, 192, design);
@@ -115,10 +114,7 @@ int wmain() {
     SetWindowPos(window.Handle(), nullptr, 100, 100, 701, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     const vorlenta::WindowBounds saved = window.Bounds();
     SetWindowPos(window.Handle(), nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    window.SetTop(saved.top);
-    window.SetLeft(saved.left);
-    window.SetHeight(saved.height);
-    window.SetWidth(saved.width);
+    window.Restore(saved, window.Bar());
     RECT back;
     GetWindowRect(window.Handle(), &back);
     Expect(Text(back) == "100,100 701x500",
