@@ -23,7 +23,8 @@ for part in "${parts[@]}"; do
             clang-14 libclang-rt-14-dev libglib2.0-bin
             xvfb xdotool x11-utils imagemagick openbox
             osslsigncode openssl chromium
-            pulseaudio pulseaudio-utils lame) ;;
+            pulseaudio pulseaudio-utils lame
+            dbus-daemon at-spi2-core python3-pyatspi) ;;
         windows) packages+=(
             g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
             dpkg-dev xz-utils

@@ -8,6 +8,7 @@ test ends. Run one case: e2e.py --player STUB --pack PACK --movie-maker MAKER CA
 
 import argparse
 import glob
+import json
 import os
 import pathlib
 import re
@@ -335,6 +336,95 @@ def case_full_size_escape(session):
 def case_full_size_double_click(session):
     full_size_round_trip(session, lambda s, player: s.click(
         SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2, repeat=2))
+
+
+def case_keys_reach_the_movie(session):
+    """After a click into the movie, Tab and the next key both reach it: the movie quits at its
+    second key. Tab moving the focus to the bar would leave it with one."""
+    player = Player(session, "Keys", actions=["--quit-after-keys", "2"])
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    session.click(*player.movie_point())
+    session.key(*player.movie_point(), "Tab")
+    session.key(*player.movie_point(), "a")
+    status = player.wait_for_exit()
+    check(status == 0, f"exit status {status}: the movie did not have both keys")
+
+
+class SessionBus:
+    """A D-Bus session bus of the session's own, on which GTK's accessibility bridge and the
+    AT-SPI registry it starts meet a screen reader; gone with everything it started."""
+
+    def __init__(self, session):
+        self.session = session
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=session.env,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+
+    def __enter__(self):
+        self.session.env["DBUS_SESSION_BUS_ADDRESS"] = self.daemon.stdout.readline().strip()
+        return self
+
+    def __exit__(self, *exc):
+        os.killpg(self.daemon.pid, signal.SIGTERM)
+        self.daemon.wait()
+        return False
+
+
+def bar_buttons(session, player):
+    """The player's push buttons as AT-SPI shows them, through Debian's pyatspi."""
+    listing = session.run(["/usr/bin/python3", os.path.join(HERE, "atspi_bar.py"),
+                           str(player.process.pid), "list"], check=True).stdout
+    return json.loads(listing) or []
+
+
+def wait_for_buttons(session, player, what, **wanted):
+    """Waits until each button named in `wanted` (Play, Full_size, Stop) is enabled or not, as
+    given, or has the focus ("focused")."""
+    def shown():
+        buttons = {b["name"].replace(" ", "_"): b for b in bar_buttons(session, player)}
+        return all(name in buttons and (buttons[name]["focused"] if state == "focused"
+                                        else buttons[name]["enabled"] == state)
+                   for name, state in wanted.items())
+    wait_for(what, shown)
+
+
+def case_bar_buttons_for_keyboard_and_screen_reader(session):
+    with SessionBus(session):
+        player = Player(session, "Holiday")
+        player.wait_for_movie_colour(BACKGROUND, "the movie past its first second",
+                                     START_DEADLINE)
+        buttons = bar_buttons(session, player)
+        check([(b["name"], b["enabled"], b["actions"]) for b in buttons] ==
+              [("Play", False, ["click"]), ("Full size", True, ["click"]),
+               ("Stop", True, ["click"])],
+              f"a screen reader finds the buttons {buttons}")
+        check(all(b["focusable"] for b in buttons), f"not every button takes the focus: {buttons}")
+
+        # Ctrl+Tab leaves the movie, which keeps Tab, for the bar; Tab goes on to Stop.
+        session.click(*player.movie_point())
+        session.key(*player.movie_point(), "ctrl+Tab")
+        wait_for_buttons(session, player, "Full size to have the focus", Full_size="focused")
+        session.key(*player.movie_point(), "Tab")
+        wait_for_buttons(session, player, "Stop to have the focus", Stop="focused")
+        session.key(*player.movie_point(), "Return")
+        player.wait_for_movie_colour(WHITE, "the white backdrop after Return on Stop")
+        wait_for_buttons(session, player, "the stopped buttons", Play=True, Stop=False,
+                         Full_size=False)
+
+        # A screen reader presses Play.
+        session.run(["/usr/bin/python3", os.path.join(HERE, "atspi_bar.py"),
+                     str(player.process.pid), "press", "Play"], check=True)
+        player.wait_for_movie_colour(CARD, "the first frame again after Play")
+        wait_for_buttons(session, player, "the playing buttons", Play=False, Stop=True,
+                         Full_size=True)
+
+        session.click(*player.movie_point())
+        session.key(*player.movie_point(), "ctrl+Tab")
+        wait_for_buttons(session, player, "Full size to have the focus again",
+                         Full_size="focused")
+        session.key(*player.movie_point(), "space")
+        wait_for("full screen after Space on Full size",
+                 lambda: player.client() == Geometry(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT))
 
 
 def case_close_by_window_manager(session):

@@ -12,6 +12,8 @@
 //
 // usage: e2e_movie OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL] [OPTION...]
 //   --fscommand FRAME COMMAND ARGS   fscommand(COMMAND, ARGS)
+//   --quit-after-keys COUNT          from the first frame, fscommand("quit", "") once the movie
+//                                    has had COUNT key presses
 //   --call FRAME FUNCTION ARG        ExternalInterface.call(FUNCTION, ARG)
 //   --callback FRAME NAME            ExternalInterface.addCallback(NAME, null, function() {})
 //   --uncompressed                   an FWS movie, not CWS
@@ -48,11 +50,32 @@ struct Movie {
     Compression compression = Compression::Zlib;
 };
 
+// keys = 0; _root.onKeyDown = function() { keys = keys + 1; while (count - 1 < keys) { quit; keys =
+// -count } }; Key.addListener(_root): a count that only grows, and one quit however many more
+// keys come.
+Actions QuitAfterKeys(int count) {
+    Actions counting;
+    counting.PushString("keys").PushString("keys").GetVariable().PushInteger(1).Add().SetVariable();
+    Actions reached;
+    reached.PushInteger(count - 1).PushString("keys").GetVariable().Less();
+    Actions quit;
+    quit.FsCommand("quit", "").PushString("keys").PushInteger(-count).SetVariable();
+    counting.While(reached, quit);
+
+    Actions listener;
+    listener.PushString("keys").PushInteger(0).SetVariable();
+    listener.PushString("_root").GetVariable().PushString("onKeyDown").PushFunction(counting);
+    listener.SetMember();
+    listener.PushString("_root").GetVariable().PushInteger(1);
+    listener.PushString("Key").GetVariable().PushString("addListener").CallMethodAndDropResult();
+    return listener;
+}
+
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL] [--fscommand FRAME "
-                 "COMMAND ARGS] [--call FRAME FUNCTION ARG] [--callback FRAME NAME] "
-                 "[--uncompressed]\n",
+                 "COMMAND ARGS] [--quit-after-keys COUNT] [--call FRAME FUNCTION ARG] "
+                 "[--callback FRAME NAME] [--uncompressed]\n",
                  program);
     return 2;
 }
@@ -74,11 +97,15 @@ bool ParseOptions(int argc, char** argv, Movie& movie) {
         const std::string option = argv[next++];
         const int left = argc - next;
         int frame = 0;
+        int count = 0;  // read as a frame is: a small positive number
         if (option == "--uncompressed") {
             movie.compression = Compression::None;
         } else if (option == "--fscommand" && left >= 3 && ReadFrame(argv[next], frame)) {
             movie.actions[frame].FsCommand(argv[next + 1], argv[next + 2]);
             next += 3;
+        } else if (option == "--quit-after-keys" && left >= 1 && ReadFrame(argv[next], count)) {
+            movie.actions[1].Then(QuitAfterKeys(count));
+            next += 1;
         } else if (option == "--call" && left >= 3 && ReadFrame(argv[next], frame)) {
             movie.actions[frame].CallExternalInterface(argv[next + 1], {argv[next + 2]});
             next += 3;
