@@ -1195,6 +1195,8 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
                 session, arguments.window_cleanup_test)),
             ("the window follows a change of DPI", lambda: program_passes(
                 session, arguments.dpi_change_test)),
+            ("the bar's buttons are named for a screen reader", lambda: program_passes(
+                session, arguments.bar_access_test)),
             ("leftovers of copies that no longer run", scenarios.leftovers_of_copies_that_no_longer_run),
             ("a movie that quits", scenarios.movie_that_quits),
             ("a movie that asks for full screen", scenarios.movie_full_screen),
@@ -1233,6 +1235,8 @@ def main():
                         help="the program whose windows' constructors fail part way")
     parser.add_argument("--dpi-change-test", required=True,
                         help="the program that tells the main window of a change of DPI")
+    parser.add_argument("--bar-access-test", required=True,
+                        help="the program that reads the bar's buttons as a screen reader does")
     parser.add_argument("--fake-webview2", required=True,
                         help="the stand-in runtime's EmbeddedBrowserWebView.dll")
     parser.add_argument("--fake-webview2-browser", required=True,
