@@ -15,7 +15,7 @@ struct ControlBarLayout {
     static constexpr int MinWidth = 300;
     static constexpr int GroupDesignLeft = 235;
     static constexpr int GroupWidth = 169;
-    static constexpr int GroupTop = 3;
+    static constexpr int GroupTop = 3;  // in the bar as start-up lays it out
     static constexpr int ButtonTop = 4;
     static constexpr int ButtonSize = 25;
 
