@@ -252,7 +252,7 @@ TEST_F(MainFormTest, PlayDoesNothingWhenThePlayerFileNoLongerCarriesAMovie) {
     ExpectStopped();
 }
 
-TEST_F(MainFormTest, ResizeRepaintsAndFocusesAVisibleControl) {
+TEST_F(MainFormTest, ResizeReshowsAndFocusesAVisibleControl) {
     StartShown(PlayerFile(movie));
     const int repaints = control.repaints;
 
