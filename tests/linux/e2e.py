@@ -338,14 +338,20 @@ def case_full_size_double_click(session):
         SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2, repeat=2))
 
 
+def type_key(session, name):
+    """A key for the window with the focus, the pointer left where it is: moving it to where it
+    already is would keep xdotool waiting for a motion that never comes."""
+    session.run(["xdotool", "key", name], check=True)
+
+
 def case_keys_reach_the_movie(session):
     """After a click into the movie, Tab and the next key both reach it: the movie quits at its
     second key. Tab moving the focus to the bar would leave it with one."""
     player = Player(session, "Keys", actions=["--quit-after-keys", "2"])
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
     session.click(*player.movie_point())
-    session.key(*player.movie_point(), "Tab")
-    session.key(*player.movie_point(), "a")
+    type_key(session, "Tab")
+    type_key(session, "a")
     status = player.wait_for_exit()
     check(status == 0, f"exit status {status}: the movie did not have both keys")
 
@@ -402,11 +408,11 @@ def case_bar_buttons_for_keyboard_and_screen_reader(session):
 
         # Ctrl+Tab leaves the movie, which keeps Tab, for the bar; Tab goes on to Stop.
         session.click(*player.movie_point())
-        session.key(*player.movie_point(), "ctrl+Tab")
+        type_key(session, "ctrl+Tab")
         wait_for_buttons(session, player, "Full size to have the focus", Full_size="focused")
-        session.key(*player.movie_point(), "Tab")
+        type_key(session, "Tab")
         wait_for_buttons(session, player, "Stop to have the focus", Stop="focused")
-        session.key(*player.movie_point(), "Return")
+        type_key(session, "Return")
         player.wait_for_movie_colour(WHITE, "the white backdrop after Return on Stop")
         wait_for_buttons(session, player, "the stopped buttons", Play=True, Stop=False,
                          Full_size=False)
@@ -419,10 +425,10 @@ def case_bar_buttons_for_keyboard_and_screen_reader(session):
                          Full_size=True)
 
         session.click(*player.movie_point())
-        session.key(*player.movie_point(), "ctrl+Tab")
+        type_key(session, "ctrl+Tab")
         wait_for_buttons(session, player, "Full size to have the focus again",
                          Full_size="focused")
-        session.key(*player.movie_point(), "space")
+        type_key(session, "space")
         wait_for("full screen after Space on Full size",
                  lambda: player.client() == Geometry(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT))
 
