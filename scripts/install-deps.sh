@@ -5,8 +5,11 @@
 #   tests    running the native tests: sanitizers, fuzzing, the X server the end-to-end tests use,
 #            signing player files, Chromium for the page, the audio server the sound tests
 #            record and the MP3 encoder of their movies
-#   windows  cross-building the Windows players and running them under Wine
+#   windows  cross-building the Windows players and running them under Wine; on a host whose
+#            kernel cannot execute Wine's 32-bit loader, also the emulator that runs it
+#            (scripts/i386-emulation.sh)
 set -euo pipefail
+here=$(dirname "$0")
 
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(linux tests windows)
@@ -44,17 +47,26 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         missing+=("$package")
 done
-[ ${#missing[@]} -gt 0 ] || exit 0
-# A package named twice is asked for once.
-mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-# The 32-bit Wine loader comes from the i386 architecture, needed only by the Windows part.
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
-    ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
+[ "$(id -u)" -eq 0 ] || ! command -v sudo >/dev/null || sudo=sudo
+
+if [ ${#missing[@]} -gt 0 ]; then
+    # A package named twice is asked for once.
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    # The 32-bit Wine loader comes from the i386 architecture, needed only by the Windows part.
+    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+        ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386
+    fi
+    $sudo apt-get update -o DPkg::Lock::Timeout=600
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
 fi
-$sudo apt-get update -o DPkg::Lock::Timeout=600
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "${missing[@]}"
+
+if printf '%s\n' "${parts[@]}" | grep -qx windows && ! "$here/i386-emulation.sh" status >/dev/null; then
+    # Status 3: this host cannot have the emulator; the 32-bit player's test says so when skipped.
+    emulation=0
+    $sudo "$here/i386-emulation.sh" setup || emulation=$?
+    [ "$emulation" -eq 0 ] || [ "$emulation" -eq 3 ] || exit "$emulation"
+fi
