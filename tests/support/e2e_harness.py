@@ -1,5 +1,6 @@
 """What the end-to-end drivers share: deadlines that poll, screenshots read as pixels, a private
-X server with a window manager, and one more try for a run that a busy machine's timing spoiled.
+X server with a window manager, one more try for a run that a busy machine's timing spoiled, and
+one more for a step of the tooling the driver runs itself.
 """
 
 import os
@@ -117,3 +118,16 @@ def run_twice_at_most(run_once):
         except Failure as failure:
             print(f"FAILED (try {attempt} of 2): {failure}", file=sys.stderr, flush=True)
     return 1
+
+
+def retried_once(what, step, pause=2.0):
+    """Runs `step` (which returns a value, or raises Failure) and, when it fails, once more after a
+    short pause: for the tools a driver runs to set the scene, not for what it tests. Under qemu,
+    Wine's own tools have been seen to lose their server once in a while ("recvmsg: Connection
+    reset by peer"). The first failure is printed, so a retry never hides."""
+    try:
+        return step()
+    except Failure as failure:
+        print(f"FAILED (try 1 of 2) {what}: {failure}", file=sys.stderr, flush=True)
+    time.sleep(pause)
+    return step()

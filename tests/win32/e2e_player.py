@@ -7,8 +7,9 @@ and registered in that prefix under the control's class id; it logs every call i
 this driver reads. Before that control is registered, the player plays with the Ruffle page in
 WebView2, whose runtime is played by tests/win32/fake_webview2, installed where the player looks
 for the real one; it logs in the same way. The 32-bit player runs under the 32-bit Wine loader,
-the 64-bit one under wine64; where this host cannot execute the 32-bit loader, the run reports
-itself skipped.
+the 64-bit one under wine64, each with Wine's native 64-bit server. A host whose kernel cannot
+execute the 32-bit loader runs it through qemu (scripts/i386-emulation.sh); the run fails when the
+loader does not start, and reports itself skipped only where the emulator cannot be had at all.
 """
 
 import argparse
@@ -29,8 +30,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
 from check_artwork import doubled, read_bmp  # noqa: E402
-from e2e_harness import (Failure, Screenshot, XServer, check, run_twice_at_most,  # noqa: E402
-                         wait_for)
+from e2e_harness import (Failure, Screenshot, XServer, check, retried_once,  # noqa: E402
+                         run_twice_at_most, wait_for)
 from signing import SigningTools  # noqa: E402
 
 FLASH_CLASS_KEY = r"HKCR\CLSID\{D27CDB6E-AE6D-11CF-96B8-444553540000}\InprocServer32"
@@ -48,10 +49,11 @@ GREEN = (0, 160, 0)  # what the stand-in runtime's view paints while the page sh
 WHITE = (255, 255, 255)  # Image1
 OLIVE = (128, 128, 0)  # the buttons' transparent colour
 
-# Debian's Wine: the loader and server of each architecture, called by path, since the `wine`
-# wrapper picks the 32-bit loader whenever it is installed.
+# Debian's Wine: the loader of each architecture, called by path, since the `wine` wrapper picks
+# the 32-bit loader whenever it is installed. The 64-bit server serves both, as Debian's own
+# `wineserver` wrapper has it; where 32-bit programs run under qemu, it stays native.
 WINE = {
-    "32": ("/usr/lib/wine/wine", "/usr/lib/wine/wineserver32"),
+    "32": ("/usr/lib/wine/wine", "/usr/lib/wine/wineserver64"),
     "64": ("/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64"),
 }
 SKIP_STATUS = 77  # CTest's SKIP_RETURN_CODE for this test
@@ -123,7 +125,12 @@ class Session:
     def start(self):
         self.x_server = XServer(SCREEN[0], SCREEN[1], self.env)
         self.env = self.x_server.env
-        self.run(self.loader, "wineboot", "-i", timeout=180)
+        os.mkdir(self.prefix)
+        # A server that stays until close() is never met on its way out by the next tool or
+        # player, as one that ends after its last client can be.
+        retried_once("starting the wineserver", lambda: self.run(self.server, "-p"))
+        retried_once("making the prefix", lambda: self.run(
+            self.loader, "wineboot", "-i", timeout=300))
         user = pwd.getpwuid(os.getuid()).pw_name
         self.temp_folder = os.path.join(self.prefix, "drive_c", "users", user, "Temp")
         self.windows_temp_folder = f"C:\\users\\{user}\\Temp\\"
@@ -156,19 +163,22 @@ class Session:
             raise Failure(f"{' '.join(command)} failed with status {error.returncode}: "
                           f"{error.stderr.strip()[-500:]}") from None
 
+    def reg(self, *arguments):
+        """Changes the prefix's registry with Wine's own `reg`."""
+        retried_once(f"reg {arguments[0]} {arguments[1]}", lambda: self.wine("reg", *arguments))
+
     def set_dpi(self, dpi):
         """The DPI of the screen for programs started from now on; None: Wine's own 96. Wine 8
         reads it from this value as each process starts."""
         key = r"HKCU\Control Panel\Desktop"
         if dpi is None:
-            self.wine("reg", "delete", key, "/v", "LogPixels", "/f")
+            self.reg("delete", key, "/v", "LogPixels", "/f")
         else:
-            self.wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
-                      "/f")
+            self.reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
 
     def register_control(self, dll):
-        self.wine("reg", "add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
-        self.wine("reg", "add", FLASH_CLASS_KEY, "/v", "ThreadingModel", "/d", "Apartment", "/f")
+        self.reg("add", FLASH_CLASS_KEY, "/ve", "/d", windows_path(dll), "/f")
+        self.reg("add", FLASH_CLASS_KEY, "/v", "ThreadingModel", "/d", "Apartment", "/f")
 
     def install_webview2(self, dll, browser, per_user=False):
         """Lays out the stand-in runtime as the real one is installed, and registers it: for the
@@ -181,18 +191,17 @@ class Session:
         shutil.copyfile(browser, os.path.join(folder, "msedgewebview2.exe"))
         if per_user:
             key = rf"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{WEBVIEW2_CLIENT}"
-            self.wine("reg", "add", key, "/v", "EBWebView", "/d",
-                      rf"{WEBVIEW2_FOLDER}\{WEBVIEW2_VERSION}", "/f")
+            self.reg("add", key, "/v", "EBWebView", "/d", rf"{WEBVIEW2_FOLDER}\{WEBVIEW2_VERSION}",
+                     "/f")
             return
         view = r"Software\Wow6432Node" if self.arch == "64" else "Software"
         key = rf"HKLM\{view}\Microsoft\EdgeUpdate\Clients\{WEBVIEW2_CLIENT}"
-        self.wine("reg", "add", key, "/v", "pv", "/d", WEBVIEW2_VERSION, "/f")
-        self.wine("reg", "add", key, "/v", "location", "/d", WEBVIEW2_FOLDER, "/f")
+        self.reg("add", key, "/v", "pv", "/d", WEBVIEW2_VERSION, "/f")
+        self.reg("add", key, "/v", "location", "/d", WEBVIEW2_FOLDER, "/f")
 
     def uninstall_webview2_for_the_machine(self):
         view = r"Software\Wow6432Node" if self.arch == "64" else "Software"
-        self.wine("reg", "delete", rf"HKLM\{view}\Microsoft\EdgeUpdate\Clients\{WEBVIEW2_CLIENT}",
-                  "/f")
+        self.reg("delete", rf"HKLM\{view}\Microsoft\EdgeUpdate\Clients\{WEBVIEW2_CLIENT}", "/f")
 
     def private_folders(self):
         return glob.glob(os.path.join(self.temp_folder, "vorlenta-*"))
@@ -1156,6 +1165,19 @@ def host_runs(loader):
     return None
 
 
+def why_no_emulator():
+    """None when 32-bit programs could be run here through qemu (scripts/i386-emulation.sh
+    registers it), else why not."""
+    if os.geteuid() != 0:
+        return "registering an emulator needs root"
+    with open("/proc/filesystems", encoding="utf-8") as filesystems:
+        if re.search(r"\bbinfmt_misc$", filesystems.read(), re.MULTILINE):
+            return None
+    if glob.glob(f"/lib/modules/{os.uname().release}/**/binfmt_misc.ko*", recursive=True):
+        return None
+    return "the kernel has no binfmt_misc"
+
+
 def run_scenarios(arguments, pack_tool, sample, movie_maker):
     started = time.monotonic()
     session = Session(arguments.arch)
@@ -1257,10 +1279,16 @@ def main():
 
     cannot_run = host_runs(WINE[arguments.arch][0])
     if cannot_run:
-        if arguments.arch == "32":
-            print(f"SKIPPED: this host cannot execute 32-bit programs ({cannot_run})")
+        no_emulator = why_no_emulator() if arguments.arch == "32" else None
+        if no_emulator:
+            print(f"SKIPPED: this host can neither execute 32-bit programs ({cannot_run}) nor "
+                  f"have them emulated ({no_emulator})")
             return SKIP_STATUS
         print(f"FAILED: {cannot_run}", file=sys.stderr)
+        if arguments.arch == "32":
+            print("     this host can run 32-bit programs through qemu: as root, run "
+                  "scripts/i386-emulation.sh (scripts/install-deps.sh windows does)",
+                  file=sys.stderr)
         return 1
     return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample, movie_maker))
 
