@@ -99,6 +99,23 @@ def orange_pixels(shot, left, top, size):
     return count
 
 
+def run_to_the_end(command, env, timeout):
+    """Runs `command` until it ends, and returns its status, output and error output. Raises
+    Failure when it has not ended within `timeout` seconds."""
+    # Through files, not pipes: what a Wine program starts and leaves running (the server, and
+    # the prefix's own processes that the first program starts) keeps them open until the end.
+    with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
+        try:
+            status = subprocess.run(list(command), env=env, stdout=output, stderr=errors,
+                                    timeout=timeout).returncode
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(command)} did not finish in {timeout} s") from None
+        output.seek(0)
+        errors.seek(0)
+        return (status, output.read().decode(errors="replace"),
+                errors.read().decode(errors="replace").strip())
+
+
 class Session:
     """Xvfb, openbox and a Wine prefix of our own for one architecture, all removed again in
     close()."""
@@ -126,14 +143,18 @@ class Session:
         self.x_server = XServer(SCREEN[0], SCREEN[1], self.env)
         self.env = self.x_server.env
         os.mkdir(self.prefix)
-        # A server that stays until close() is never met on its way out by the next tool or
-        # player, as one that ends after its last client can be.
-        retried_once("starting the wineserver", lambda: self.run(self.server, "-p"))
+        retried_once("starting the wineserver", self.start_server)
         retried_once("making the prefix", lambda: self.run(
             self.loader, "wineboot", "-i", timeout=300))
         user = pwd.getpwuid(os.getuid()).pw_name
         self.temp_folder = os.path.join(self.prefix, "drive_c", "users", user, "Temp")
         self.windows_temp_folder = f"C:\\users\\{user}\\Temp\\"
+
+    def start_server(self):
+        """Starts the prefix's server for the whole session: one that stays until close() is
+        never met on its way out by the next tool or player, as one that ends after its last
+        client can be."""
+        self.run(self.server, "-p")
 
     def close(self):
         for player in self.players:
@@ -152,16 +173,11 @@ class Session:
         return self.run(self.loader, *command, **options)
 
     def run(self, *command, timeout=60):
-        """Runs a tool of the session; one that waits for something that never comes (a
-        window never activated, say) fails the run instead of hanging it."""
-        try:
-            return subprocess.run(list(command), env=self.env, check=True, capture_output=True,
-                                  text=True, timeout=timeout).stdout
-        except subprocess.TimeoutExpired:
-            raise Failure(f"{' '.join(command)} did not finish in {timeout} s") from None
-        except subprocess.CalledProcessError as error:
-            raise Failure(f"{' '.join(command)} failed with status {error.returncode}: "
-                          f"{error.stderr.strip()[-500:]}") from None
+        """Runs a tool of the session and returns its output; one that waits for something that
+        never comes (a window never activated, say) fails the run instead of hanging it."""
+        status, output, errors = run_to_the_end(command, self.env, timeout)
+        check(status == 0, f"{' '.join(command)} failed with status {status}: {errors[-500:]}")
+        return output
 
     def reg(self, *arguments):
         """Changes the prefix's registry with Wine's own `reg`."""
@@ -1144,12 +1160,8 @@ class WebView2Scenarios(Scenarios):
 
 def program_passes(session, program):
     """Runs a test program of the front end's windows, which says what failed on one line."""
-    try:
-        result = subprocess.run([session.loader, program], env=session.env, capture_output=True,
-                                text=True, timeout=60)
-    except subprocess.TimeoutExpired:
-        raise Failure(f"{program} did not finish in 60 s") from None
-    check(result.returncode == 0, f"{program}: {result.stdout.strip() or result.stderr.strip()}")
+    status, output, errors = run_to_the_end([session.loader, program], session.env, 60)
+    check(status == 0, f"{program}: {output.strip() or errors}")
 
 
 def host_runs(loader):
