@@ -1190,6 +1190,11 @@ def why_no_emulator():
     return "the kernel has no binfmt_misc"
 
 
+def on_ci():
+    """True in a CI run, which says so in CI=true, as the common CI services do."""
+    return os.environ.get("CI", "").lower() in ("true", "1", "yes")
+
+
 def run_scenarios(arguments, pack_tool, sample, movie_maker):
     started = time.monotonic()
     session = Session(arguments.arch)
@@ -1290,19 +1295,22 @@ def main():
             return 1
 
     cannot_run = host_runs(WINE[arguments.arch][0])
-    if cannot_run:
-        no_emulator = why_no_emulator() if arguments.arch == "32" else None
-        if no_emulator:
-            print(f"SKIPPED: this host can neither execute 32-bit programs ({cannot_run}) nor "
-                  f"have them emulated ({no_emulator})")
-            return SKIP_STATUS
-        print(f"FAILED: {cannot_run}", file=sys.stderr)
-        if arguments.arch == "32":
-            print("     this host can run 32-bit programs through qemu: as root, run "
-                  "scripts/i386-emulation.sh (scripts/install-deps.sh windows does)",
-                  file=sys.stderr)
-        return 1
-    return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample, movie_maker))
+    if not cannot_run:
+        return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample, movie_maker))
+    no_emulator = why_no_emulator() if arguments.arch == "32" else None
+    # CI is where the 32-bit player is seen playing: a skip there would hide it.
+    if no_emulator and not on_ci():
+        print(f"SKIPPED: this host can neither execute 32-bit programs ({cannot_run}) nor have "
+              f"them emulated ({no_emulator})")
+        return SKIP_STATUS
+    print(f"FAILED: {cannot_run}", file=sys.stderr)
+    if no_emulator:
+        print(f"     a CI run must play the 32-bit player, but this host cannot have the emulator "
+              f"({no_emulator})", file=sys.stderr)
+    elif arguments.arch == "32":
+        print("     this host can run 32-bit programs through qemu: as root, run "
+              "scripts/i386-emulation.sh (scripts/install-deps.sh windows does)", file=sys.stderr)
+    return 1
 
 
 if __name__ == "__main__":
