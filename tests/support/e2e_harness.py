@@ -128,6 +128,6 @@ def retried_once(what, step, pause=2.0):
     try:
         return step()
     except Failure as failure:
-        print(f"FAILED (try 1 of 2) {what}: {failure}", file=sys.stderr, flush=True)
+        print(f"{what} failed, once more in {pause:.0f} s: {failure}", file=sys.stderr, flush=True)
     time.sleep(pause)
     return step()
