@@ -74,7 +74,7 @@ void TMainForm::FormCreate() {
     const NativePath baseName = MovieBaseName(programPath);
     ClearLeftoverFolders(temporaryFolder);
     FMovieFolder.emplace(temporaryFolder);
-    FMoviePath = TemporaryMoviePath(FMovieFolder->Path(), baseName);
+    FMoviePath = FMovieFolder->FilePath(TemporaryMovieName(baseName));
 
     if (!ExtractEmbeddedMovie(programPath, FMoviePath)) {
         FTerminating = true;

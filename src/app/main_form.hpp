@@ -78,6 +78,8 @@ private:
     PlaybackState playbackState_ = PlaybackState::Playing;
     NativePath FMoviePath;
     // This running copy's own folder, which holds FMoviePath, from start-up to FormDestroy.
+    // FMoviePath is the folder's FilePath: whatever happens to the folder's name meanwhile, the
+    // movie written, probed, played and written again is the one in this folder.
     std::optional<PrivateFolder> FMovieFolder;
     bool FTerminating = false;  // FormCreate found no movie and asked the application to end
     bool FEngineFailed = false;

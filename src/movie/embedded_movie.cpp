@@ -60,11 +60,11 @@ NativePath MovieBaseName(const NativePath& programPath) {
     return PlatformMovieBaseName(programPath);
 }
 
-NativePath TemporaryMoviePath(const NativePath& temporaryFolder, const NativePath& baseName) {
+NativePath TemporaryMovieName(const NativePath& baseName) {
     NativePath name = AsciiPath("Nabrix_");
     name += baseName;
     name += AsciiPath(".swf");
-    return JoinPath(temporaryFolder, name);
+    return name;
 }
 
 }  // namespace vorlenta

@@ -22,7 +22,7 @@ std::string PosixMovieBaseName(std::string_view programPath);
 // The rule of the platform this is built for.
 NativePath MovieBaseName(const NativePath& programPath);
 
-// temporaryFolder + "Nabrix_" + baseName + ".swf"
-NativePath TemporaryMoviePath(const NativePath& temporaryFolder, const NativePath& baseName);
+// "Nabrix_" + baseName + ".swf"
+NativePath TemporaryMovieName(const NativePath& baseName);
 
 }  // namespace vorlenta

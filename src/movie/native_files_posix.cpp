@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -52,19 +53,32 @@ void RemoveContents(int folder) noexcept {
     }
 }
 
-// True when the open folder is still the one at `path`: not removed, renamed or replaced since.
-bool StillAt(int folder, const NativePath& path) {
+// True when the open folder is still `name` in `parent`: not removed, renamed or replaced since.
+bool StillAt(int folder, int parent, const NativePath& name) {
     struct stat opened {};
     struct stat named {};
-    return ::fstat(folder, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+    return ::fstat(folder, &opened) == 0 &&
+           ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// The kernel resolves a path that starts here through the descriptor that follows, as openat
+// does, whatever the descriptor's folder is called now.
+constexpr std::string_view ThroughDescriptor = "/proc/self/fd/";
+
 }  // namespace
 
-// Names are taken to be UTF-8 already, as the desktop writes them.
+// Names are taken to be UTF-8 already, as the desktop writes them. A path through a folder's
+// descriptor is shown by the folder's name, as the user knows it.
 std::string DisplayPath(const NativePath& path) {
-    return path;
+    if (!path.starts_with(ThroughDescriptor)) return path;
+    const std::size_t end = path.find('/', ThroughDescriptor.size());
+    const NativePath link = path.substr(0, end);
+    std::string folder(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), folder.data(), folder.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= folder.size()) return path;
+    folder.resize(static_cast<std::size_t>(length));
+    return end == NativePath::npos ? folder : folder + path.substr(end);
 }
 
 bool FileExists(const NativePath& path) noexcept {
@@ -182,31 +196,71 @@ void ReplacementFile::Commit() {
     }
 }
 
+namespace {
+
+// Another user could rename what this one makes in a folder that they own, or in one they may
+// write whose sticky bit does not keep them to their own entries.
+bool KeepsEntriesToTheirOwners(const struct stat& folder) {
+    const bool ownedByUs = folder.st_uid == ::geteuid() || folder.st_uid == 0;
+    const bool othersMayWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return S_ISDIR(folder.st_mode) && ownedByUs && (!othersMayWrite || (folder.st_mode & S_ISVTX));
+}
+
+}  // namespace
+
+bool IsSafeTemporaryFolder(const NativePath& folder) noexcept {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && KeepsEntriesToTheirOwners(status);
+}
+
 PrivateFolder::PrivateFolder(const NativePath& temporaryFolder) {
+    const int parent = ::open(temporaryFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) ThrowFileError("write", temporaryFolder, errno);
+    struct stat status {};
+    if (::fstat(parent, &status) != 0 || !KeepsEntriesToTheirOwners(status)) {
+        ::close(parent);
+        ThrowFileError("write", temporaryFolder,
+                       "other users may rename what is made there; set TMPDIR to a folder of "
+                       "your own");
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         path_ = NewPrivateFolderPath(temporaryFolder);
-        if (::mkdir(path_.c_str(), 0700) != 0) {
+        const NativePath name = FileName(path_);
+        if (::mkdirat(parent, name.c_str(), 0700) != 0) {
             if (errno == EEXIST) continue;
-            ThrowFileError("write", path_, errno);
+            const int error = errno;
+            ::close(parent);
+            ThrowFileError("write", path_, error);
         }
-        const int folder = ::open(path_.c_str(), FolderFlags);
+        const int folder = ::openat(parent, name.c_str(), FolderFlags);
         // A copy clearing leftovers may have taken the folder between mkdir and the lock, which
         // it does only while nobody holds it: then another name is tried.
-        if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0 && StillAt(folder, path_) &&
-            ::fchmod(folder, 0700) == 0) {
+        if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0 &&
+            StillAt(folder, parent, name) && ::fchmod(folder, 0700) == 0) {
             lock_ = folder;
+            parent_ = parent;
             return;
         }
         if (folder >= 0) ::close(folder);
     }
+    ::close(parent);
     ThrowFileError("write", path_, EEXIST);
 }
 
+// Whatever now has the folder's name is left alone unless it is still this folder: the folder
+// itself is emptied through its descriptor wherever it is.
 PrivateFolder::~PrivateFolder() {
     const int folder = static_cast<int>(lock_);
+    const int parent = static_cast<int>(parent_);
+    const NativePath name = FileName(path_);
     RemoveContents(folder);
-    ::rmdir(path_.c_str());
+    if (StillAt(folder, parent, name)) ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
     ::close(folder);
+    ::close(parent);
+}
+
+NativePath PrivateFolder::FilePath(const NativePath& name) const {
+    return std::string(ThroughDescriptor) + std::to_string(lock_) + "/" + name;
 }
 
 void ClearLeftoverFolders(const NativePath& temporaryFolder) noexcept {
@@ -220,8 +274,7 @@ void ClearLeftoverFolders(const NativePath& temporaryFolder) noexcept {
         // Held locked, its copy still runs; the lock is kept while the folder goes, so that no
         // copy can take it meanwhile.
         if (::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() &&
-            ::flock(folder, LOCK_EX | LOCK_NB) == 0 &&
-            StillAt(folder, JoinPath(temporaryFolder, name))) {
+            ::flock(folder, LOCK_EX | LOCK_NB) == 0 && StillAt(folder, parent, name)) {
             RemoveContents(folder);
             ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
         }

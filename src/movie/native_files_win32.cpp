@@ -182,6 +182,15 @@ PrivateFolder::~PrivateFolder() {
     RemoveDirectoryW(path_.c_str());
 }
 
+// The user's temporary folder is their own, and the open lock keeps the folder from being renamed.
+bool IsSafeTemporaryFolder(const NativePath&) noexcept {
+    return true;
+}
+
+NativePath PrivateFolder::FilePath(const NativePath& name) const {
+    return JoinPath(path_, name);
+}
+
 void ClearLeftoverFolders(const NativePath& temporaryFolder) noexcept {
     std::wstring pattern(PrivateFolderPrefix.begin(), PrivateFolderPrefix.end());
     pattern += L'*';

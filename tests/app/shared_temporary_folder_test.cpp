@@ -41,6 +41,12 @@ struct Copy {
     TMainForm form{window, control, platform};
 };
 
+// The folder the movie is in, by the name it has now: the player reaches it through the folder's
+// descriptor.
+fs::path FolderOf(const TMainForm& form) {
+    return fs::canonical(form.MoviePath()).parent_path();
+}
+
 fs::path WriteProgram(const fs::path& folder, const std::vector<std::byte>& playerFile) {
     fs::create_directories(folder);
     WriteBytes(folder / "Holiday", playerFile);
@@ -58,8 +64,7 @@ TEST(SharedTemporaryFolderTest, CopiesOfTheSameNameEachKeepTheirOwnMovie) {
     ASSERT_TRUE(a.form.Start());
     ASSERT_TRUE(b->form.Start());
 
-    EXPECT_NE(fs::path(a.form.MoviePath()).parent_path(),
-              fs::path(b->form.MoviePath()).parent_path());
+    EXPECT_NE(FolderOf(a.form), FolderOf(b->form));
     EXPECT_EQ(fs::path(a.form.MoviePath()).filename(), fs::path(b->form.MoviePath()).filename());
     EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
     EXPECT_EQ(ReadBytes(b->form.MoviePath()), movieB);
@@ -77,13 +82,90 @@ TEST(SharedTemporaryFolderTest, CopiesOfTheSameNameEachKeepTheirOwnMovie) {
     // A copy of the same name whose start fails, and one that ends, take only their own.
     Copy failing(WriteProgram(scratch / "c", PlayerFile(DamagedCompressedMovie())), temporary);
     EXPECT_FALSE(failing.form.Start());
-    const fs::path folderB = fs::path(b->form.MoviePath()).parent_path();
+    const fs::path folderB = FolderOf(b->form);
     b->form.FormDestroy();
     b.reset();
     EXPECT_FALSE(fs::exists(folderB));
     EXPECT_EQ(ReadBytes(a.form.MoviePath()), movieA);
-    EXPECT_THAT(NamesIn(temporary),
-                ElementsAre(fs::path(a.form.MoviePath()).parent_path().filename()));
+    EXPECT_THAT(NamesIn(temporary), ElementsAre(FolderOf(a.form).filename()));
+}
+
+// A child process as `user`, running `act`; its exit status.
+int RunAs(uid_t user, const std::function<int()>& act) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(90);
+        ::_exit(act());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SharedTemporaryFolderTest, AFolderSwappedUnderTheRunningPlayerRedirectsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+    TempDir scratch;
+    const fs::path shared = scratch / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const auto movie = MinimalMovie({0, 16000, 0, 12000}, Compression::Zlib);
+    const fs::path program = WriteProgram(scratch / "shows", PlayerFile(movie));
+    const auto planted = Bytes("FWS planted by another user");
+    int started[2];
+    int swapped[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(swapped), 0);
+
+    const pid_t player = ::fork();
+    if (player == 0) {
+        ::close(started[0]);
+        ::close(swapped[1]);
+        if (::setgid(PlayingUser) != 0 || ::setuid(PlayingUser) != 0) ::_exit(90);
+        Copy copy(program, shared);
+        if (!copy.form.Start()) ::_exit(1);
+        const std::string name = FolderOf(copy.form).filename().string();
+        char done;
+        if (::write(started[1], name.data(), name.size()) < 0 || ::close(started[1]) != 0 ||
+            ::read(swapped[0], &done, 1) != 1) {
+            ::_exit(91);
+        }
+        if (ReadBytes(copy.control.movie) != movie) ::_exit(2);
+        // Played again, and written again from the player file when the movie has gone.
+        copy.form.btnStopClick();
+        fs::remove(copy.form.MoviePath());
+        copy.form.btnPlayClick();
+        if (ReadBytes(copy.control.movie) != movie) ::_exit(3);
+        copy.form.FormDestroy();
+        ::_exit(0);
+    }
+    ::close(started[1]);
+    ::close(swapped[0]);
+    std::string name;
+    char c;
+    while (::read(started[0], &c, 1) == 1) name += c;
+    ::close(started[0]);
+    ASSERT_TRUE(IsPrivateFolderName(name)) << name;
+
+    // The sticky bit goes while the player runs, and another user renames its folder aside and
+    // puts one of their own, with their own movie, under its name.
+    fs::permissions(shared, fs::perms::all);
+    const int planting = RunAs(PlantingUser, [&] {
+        if (::rename((shared / name).c_str(), (shared / "aside").c_str()) != 0) return 1;
+        if (::mkdir((shared / name).c_str(), 0755) != 0) return 2;
+        WriteBytes(shared / name / "Nabrix_Holiday.swf", planted);
+        return 0;
+    });
+    EXPECT_EQ(planting, 0) << "the other user could not swap the folder";
+    (void)::write(swapped[1], "s", 1);
+    ::close(swapped[1]);
+    int status = 0;
+    ::waitpid(player, &status, 0);
+
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+        << "1: start failed, 2: played another's movie, 3: another's movie after Play";
+    EXPECT_EQ(ReadBytes(shared / name / "Nabrix_Holiday.swf"), planted);
+    EXPECT_THAT(NamesIn(shared / name), ElementsAre("Nabrix_Holiday.swf"));
+    EXPECT_THAT(NamesIn(shared / "aside"), testing::IsEmpty());
 }
 
 struct Plant {
@@ -134,11 +216,11 @@ TEST_P(PlantedFileTest, NeitherBlocksNorRedirectsThePlayer) {
     const int status = RunAsPlayingUser([&] {
         Copy copy(program, shared);
         if (!copy.form.Start()) return 1;
-        const fs::path moviePath = copy.form.MoviePath();
-        if (moviePath.parent_path().parent_path() != shared) return 2;
-        if (ReadBytes(moviePath) != movie) return 3;
+        const fs::path folder = FolderOf(copy.form);
+        if (folder.parent_path() != fs::canonical(shared)) return 2;
+        if (ReadBytes(copy.form.MoviePath()) != movie) return 3;
         copy.form.FormDestroy();
-        return fs::exists(moviePath.parent_path()) ? 4 : 0;
+        return fs::exists(folder) ? 4 : 0;
     });
 
     EXPECT_EQ(status, 0) << "1: start failed, 2: movie outside its folder, 3: wrong movie, "

@@ -201,9 +201,9 @@ TEST(MovieBaseNameTest, PosixKeepsTheWholeFileName) {
     EXPECT_EQ(MovieBaseName("/proc/self/../Holiday"), "Holiday");
 }
 
-TEST(TemporaryMoviePathTest, PrefixesAndSuffixesTheBaseName) {
-    EXPECT_EQ(TemporaryMoviePath("/run/user/1000", "Holiday"), "/run/user/1000/Nabrix_Holiday.swf");
-    EXPECT_EQ(TemporaryMoviePath("/tmp/", ""), "/tmp/Nabrix_.swf");
+TEST(TemporaryMovieNameTest, PrefixesAndSuffixesTheBaseName) {
+    EXPECT_EQ(TemporaryMovieName("Holiday"), "Nabrix_Holiday.swf");
+    EXPECT_EQ(TemporaryMovieName(""), "Nabrix_.swf");
 }
 
 }  // namespace

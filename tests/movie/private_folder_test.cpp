@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "movie/file_error.hpp"
 #include "support/test_files.hpp"
 
 namespace vorlenta {
@@ -104,6 +106,68 @@ TEST(PrivateFolderTest, IsAFreshOwnerOnlyFolderOfItsOwnThatGoesWithEverythingInI
     EXPECT_THAT(test::NamesIn(temporary.path()),
                 UnorderedElementsAre("victim", fs::path(second.Path()).filename().string()));
     EXPECT_EQ(ReadBytes(temporary / "victim"), Bytes("not the player's"));
+}
+
+TEST(PrivateFolderTest, RefusesATemporaryFolderWhereAnotherUserCouldRenameIt) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool ownedByAnotherUser;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"the user's own", 0700, false, true},
+        {"shared like /tmp, with the sticky bit", 01777, false, true},
+        {"readable by all, writable by its owner alone", 0755, false, true},
+        {"writable by all without the sticky bit", 0777, false, false},
+        {"writable by its group without the sticky bit", 0770, false, false},
+        {"another user's, whom the sticky bit does not stop", 01777, true, false},
+        {"another user's, writable by them alone", 0755, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ownedByAnotherUser && ::geteuid() != 0) {
+            std::printf("SKIPPED: %s: needs root to give a folder to another user\n", c.what);
+            continue;
+        }
+        TempDir scratch;
+        const fs::path temporary = scratch / "temp";
+        fs::create_directory(temporary);
+        ASSERT_EQ(::chmod(temporary.c_str(), c.mode), 0);
+        if (c.ownedByAnotherUser) {
+            ASSERT_EQ(::chown(temporary.c_str(), OtherUser, OtherUser), 0);
+        }
+
+        EXPECT_EQ(IsSafeTemporaryFolder(temporary.native()), c.safe);
+        if (c.safe) {
+            EXPECT_NO_THROW(PrivateFolder{temporary.native()});
+        } else {
+            EXPECT_THAT([&] { PrivateFolder{temporary.native()}; },
+                        testing::ThrowsMessage<std::runtime_error>(
+                            testing::HasSubstr("cannot write " + temporary.string() +
+                                               ": other users may rename what is made there")));
+            EXPECT_THAT(test::NamesIn(temporary), testing::IsEmpty());
+        }
+    }
+}
+
+TEST(PrivateFolderTest, ReachesItsFilesWhereverItsNameNowLeads) {
+    TempDir temporary;
+    std::optional<PrivateFolder> folder(std::in_place, temporary.path());
+    const fs::path made = folder->Path();
+    WriteBytes(folder->FilePath("Nabrix_Holiday.swf"), Bytes("FWS its own"));
+
+    fs::rename(made, temporary / "aside");
+    fs::create_directory(made);
+    WriteBytes(made / "Nabrix_Holiday.swf", Bytes("FWS another's"));
+
+    EXPECT_EQ(ReadBytes(folder->FilePath("Nabrix_Holiday.swf")), Bytes("FWS its own"));
+    // Messages name the folder as it is called now.
+    EXPECT_EQ(DisplayPath(folder->FilePath("Nabrix_Holiday.swf")),
+              (temporary / "aside" / "Nabrix_Holiday.swf").string());
+    folder.reset();
+    EXPECT_EQ(ReadBytes(made / "Nabrix_Holiday.swf"), Bytes("FWS another's"));
+    EXPECT_THAT(test::NamesIn(temporary / "aside"), testing::IsEmpty());
 }
 
 TEST(PrivateFolderTest, NamesAreThePrefixAndSixteenLowerCaseHexDigits) {
