@@ -159,7 +159,7 @@ void ReplacementFile::Write(std::span<const std::byte> bytes) {
 
 void ReplacementFile::CopyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length) {
     // The kernel copies without bringing the bytes into this process, as cp does; where it
-    // cannot (another file system, an old kernel), the copy goes through a buffer.
+    // cannot (another file system, an old kernel) or fails, the copy goes through a buffer.
     auto in = static_cast<off_t>(offset);
     while (length > 0) {
         const std::size_t chunk = std::min<std::uint64_t>(length, std::size_t{1} << 30);
@@ -171,12 +171,12 @@ void ReplacementFile::CopyFrom(InputFile& from, std::uint64_t offset, std::uint6
             ThrowFileError("read", from.Path(), "the file ended sooner than its size said");
         } else if (errno == EINTR) {
             continue;
-        } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                   errno == EPERM) {
+        } else {
+            // The kernel's error does not say which side failed, and the buffer's reads and
+            // writes do: a failure that was not the kernel's way of copying comes back from the
+            // side it belongs to.
             CopyThroughBuffer(from, static_cast<std::uint64_t>(in), length, *this);
             return;
-        } else {
-            ThrowFileError("write", target_, errno);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -86,6 +87,12 @@ int main(int argc, char** argv) {
     // WM_CLASS "vorlenta", "Vorlenta". GTK takes the name from the file's unless it is set first.
     g_set_prgname("vorlenta");
     gdk_set_program_class("Vorlenta");
+    // For the engine's processes, which take our environment when they start: glibc would raise
+    // its threshold for mapping a block of its own to the largest block freed, so the drawing
+    // buffers of every movie played would come from the heap afterwards and, freed, stay there.
+    // A fixed threshold hands them back to the system each time. A value the user set stays. Set
+    // here, before GTK starts threads that may read the environment meanwhile.
+    setenv("MALLOC_MMAP_THRESHOLD_", "131072", 0);
     if (!gtk_init_check(&argc, &argv)) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr,

@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,18 +32,26 @@ void* LoadEmbeddedModule() {
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     const int file = memfd_create("vorlenta-ruffle-engine", MFD_CLOEXEC);
-    bool written = file >= 0;
-    for (gsize done = 0; written && done < size;) {
+    if (file < 0) {
+        const int error = errno;
+        g_bytes_unref(bytes);
+        CannotLoad(std::string("cannot make a file in memory for it: ") + std::strerror(error));
+    }
+    int error = 0;
+    for (gsize done = 0; error == 0 && done < size;) {
         const ssize_t count = write(file, data + done, size - done);
-        written = count > 0;
-        done += written ? static_cast<gsize>(count) : 0;
+        if (count > 0) {
+            done += static_cast<gsize>(count);
+        } else if (count == 0) {
+            error = ENOSPC;
+        } else if (errno != EINTR) {
+            error = errno;
+        }
     }
     g_bytes_unref(bytes);
-    if (!written) {
-        if (file >= 0) {
-            close(file);
-        }
-        CannotLoad("no memory for it");
+    if (error != 0) {
+        close(file);
+        CannotLoad(std::string("cannot write it to memory: ") + std::strerror(error));
     }
     void* module = dlopen(("/proc/self/fd/" + std::to_string(file)).c_str(),
                           RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

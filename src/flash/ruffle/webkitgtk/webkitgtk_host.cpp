@@ -92,11 +92,6 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
         g_printerr("vorlenta-player: %s\n", renderer.complaint->c_str());
     }
     page_.SetRenderer(renderer.renderer);
-    // For the engine's processes, which take our environment when they start: glibc would raise
-    // its threshold for mapping a block of its own to the largest block freed, so the drawing
-    // buffers of every movie played would come from the heap afterwards and, freed, stay there.
-    // A fixed threshold hands them back to the system each time. A value the user set stays.
-    g_setenv("MALLOC_MMAP_THRESHOLD_", "131072", FALSE);
 
     // Ephemeral: the engine keeps no cache, cookies or storage on disk.
     context_ = webkit_web_context_new_ephemeral();
