@@ -8,7 +8,8 @@
 // process of its own and never pass the player's message loop; and the steps of a start: "startup
 // page" and "startup engine" (early_start.js) as the page opens and once Ruffle's engine is
 // compiled, then for each movie "startup movie" once its header is read and "startup frame" once
-// its first frame shows.
+// its first frame shows; and "failed REASON", percent-encoded as UTF-8, when Ruffle cannot load
+// the movie or its engine instance dies while it is built.
 (() => {
     const settings = {
         autoplay: "on",
@@ -45,6 +46,8 @@
     let shown = 0;
     let engine = 0;
     let drawn = false;
+    // The last load whose failure the host has been told of: once for each.
+    let failed = 0;
     // Each load waits for the one before: two at once in one player would leave an engine
     // instance that nothing destroys.
     let loading = Promise.resolve();
@@ -129,6 +132,22 @@
         tellHost(message);
     }
 
+    // Ruffle shows its error panel instead of the movie and gives up on it; the host ends the
+    // start at once rather than waiting for a frame that never comes.
+    function reportFailure(failing, reason) {
+        if (failing !== shown || failing === failed) {
+            return;
+        }
+        failed = failing;
+        let message;
+        try {
+            message = `failed ${encodeURIComponent(String(reason))}`;
+        } catch (error) {
+            message = "failed ";
+        }
+        tellHost(message);
+    }
+
     function makePlayer() {
         player = window.RufflePlayer.newest().createPlayer();
         api = player.ruffle();
@@ -144,6 +163,13 @@
             fitStage();
         });
         api.addFSCommandHandler(forwardCommand);
+        new MutationObserver(() => {
+            const body = shadow.getElementById("panic-body");
+            if (body !== null) {
+                const paragraphs = body.children.length > 0 ? [...body.children] : [body];
+                reportFailure(engine, paragraphs.map((part) => part.textContent.trim()).join(" "));
+            }
+        }).observe(shadow, { childList: true, subtree: true });
     }
 
     function load(url) {
@@ -166,7 +192,10 @@
             if (starting !== shown) {
                 api.suspend();
             }
-        }).catch((error) => console.error(error));
+        }).catch((error) => {
+            console.error(error);
+            reportFailure(starting, error?.message ?? error);
+        });
     }
 
     function stop() {

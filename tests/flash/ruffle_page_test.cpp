@@ -175,6 +175,21 @@ TEST_F(RufflePageTest, ReportsTheStepsOfAStartWhichNeverMakeThePageReady) {
     EXPECT_THAT(scripts, IsEmpty());
 }
 
+TEST_F(RufflePageTest, TellsOfAMovieRuffleGaveUpOnWithRufflesOwnWords) {
+    std::vector<std::string> reasons;
+    page.OnMovieFailed([&reasons](const std::string& reason) { reasons.push_back(reason); });
+    page.Receive("failed Ruffle%20cannot%20parse%20the%20requested%20file.");
+    page.Receive("failed ");
+    page.Receive("failed %zz");
+    page.Receive("failed");
+
+    EXPECT_THAT(reasons, ElementsAre("Ruffle cannot parse the requested file.", "", ""));
+    EXPECT_EQ(UnplayableMovieMessage(reasons[0]),
+              "the movie is damaged: the engine cannot play it (Ruffle cannot parse the requested "
+              "file.)");
+    EXPECT_EQ(UnplayableMovieMessage(""), "the movie is damaged: the engine cannot play it");
+}
+
 TEST_F(RufflePageTest, TheRendererGoesToThePageBeforeTheFirstLoad) {
     page.SetRenderer(RuffleRenderer::Canvas);
     page.SetMovie("/tmp/Nabrix_Holiday.swf");

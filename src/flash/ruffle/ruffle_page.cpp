@@ -31,6 +31,7 @@ std::string JavaScriptString(std::string_view text) {
 
 constexpr std::string_view MovieCommandMessage = "fscommand ";
 constexpr std::string_view StartupStepMessage = "startup ";
+constexpr std::string_view MovieFailedMessage = "failed ";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -147,6 +148,14 @@ void RufflePage::Receive(std::string_view message) {
         }
         return;
     }
+    if (message.starts_with(MovieFailedMessage)) {
+        const std::optional<std::string> reason =
+            PercentDecoded(message.substr(MovieFailedMessage.size()));
+        if (onMovieFailed_) {
+            onMovieFailed_(reason.value_or(""));
+        }
+        return;
+    }
     for (const auto& [text, shortcut] : Shortcuts) {
         if (message == text) {
             if (onShortcut_) {
@@ -182,6 +191,17 @@ void RufflePage::Run(std::string script) {
         return;
     }
     runScript_(script);
+}
+
+// Worded as the other damaged movies are; Ruffle's own words say what it found.
+std::string UnplayableMovieMessage(std::string_view reason) {
+    std::string message = "the movie is damaged: the engine cannot play it";
+    if (!reason.empty()) {
+        message += " (";
+        message += reason;
+        message += ")";
+    }
+    return message;
 }
 
 }  // namespace vorlenta

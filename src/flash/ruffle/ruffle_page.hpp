@@ -26,6 +26,8 @@ public:
     using ShortcutHeard = std::function<void(PageShortcut)>;
     // A step of a movie's start, by the page's name for it: "engine", "movie", "frame".
     using StartupStepHeard = std::function<void(std::string_view step)>;
+    // Ruffle gave up on the movie, for the reason it showed.
+    using MovieFailureHeard = std::function<void(const std::string& reason)>;
 
     // A host whose toolkit never sees the page's input passes onShortcut; without it the page's
     // shortcuts are not taken up.
@@ -52,10 +54,13 @@ public:
     void OnMovieCommand(MovieCommandHandler handler) { onMovieCommand_ = std::move(handler); }
     // The steps of each movie's start, as the page reports them.
     void OnStartupStep(StartupStepHeard handler) { onStartupStep_ = std::move(handler); }
+    // A movie that Ruffle cannot load, or whose engine instance died as it was built.
+    void OnMovieFailed(MovieFailureHeard handler) { onMovieFailed_ = std::move(handler); }
 
     // A message the page posted: "ready" once it can take scripts; a shortcut, whenever;
     // "fscommand COMMAND ARGS", each part percent-encoded UTF-8, for an FSCommand of the movie;
-    // "startup STEP" as a movie starts.
+    // "startup STEP" as a movie starts; "failed REASON", REASON percent-encoded, when Ruffle
+    // gives up on the movie.
     // The page runs the movie, so what it posts is only ever taken as the movie's own asking.
     void Receive(std::string_view message);
     bool IsReady() const { return ready_; }
@@ -80,6 +85,10 @@ private:
     unsigned loadCount_ = 0;
     MovieCommandHandler onMovieCommand_;
     StartupStepHeard onStartupStep_;
+    MovieFailureHeard onMovieFailed_;
 };
+
+// What the user is told when Ruffle gives up on a movie for `reason`.
+std::string UnplayableMovieMessage(std::string_view reason);
 
 }  // namespace vorlenta

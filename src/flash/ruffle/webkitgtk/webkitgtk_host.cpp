@@ -87,6 +87,12 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
       page_([this](const std::string& script) { RunOnPage(script); }) {
     TraceStartup("host");
     page_.OnStartupStep([this](std::string_view step) { HearStartupStep(step); });
+    // Not a stall: the engine has seen the movie and will not play it, however often it starts.
+    page_.OnMovieFailed([this](const std::string& reason) {
+        TraceStartup("failed");
+        StopWatchingStartup();
+        ReportEngineFailure(UnplayableMovieMessage(reason));
+    });
     const RendererChoice renderer = ChooseRenderer(g_getenv(RendererVariable), ShippedRenderer);
     if (renderer.complaint) {
         g_printerr("vorlenta-player: %s\n", renderer.complaint->c_str());
