@@ -21,7 +21,8 @@ for part in "${parts[@]}"; do
             cmake g++ make pkg-config git ca-certificates python3 python3-pil
             libgtest-dev libgmock-dev libbenchmark-dev
             zlib1g-dev liblzma-dev
-            libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev nodejs npm) ;;
+            libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev nodejs npm
+            bubblewrap xdg-dbus-proxy) ;;
         tests) packages+=(
             clang-14 libclang-rt-14-dev libglib2.0-bin
             xvfb xdotool x11-utils imagemagick openbox

@@ -548,17 +548,24 @@ def case_movie_cannot_script_the_page(session):
 
 
 def web_processes_of(pid):
-    found = []
+    """The player's web processes: its descendants that run WebKitWebProcess, which WebKit's
+    sandbox starts through bwrap."""
+    children, programs = {}, {}
     for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{entry}/stat") as stat:
                 parent = int(stat.read().rsplit(")", 1)[1].split()[1])
             with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                command = cmdline.read()
+                programs[int(entry)] = cmdline.read().split(b"\0")[0]
         except (OSError, IndexError, ValueError):
             continue
-        if parent == pid and b"WebKitWebProcess" in command:
-            found.append(int(entry))
+        children.setdefault(parent, []).append(int(entry))
+    found, waiting = [], list(children.get(pid, []))
+    while waiting:
+        process = waiting.pop()
+        waiting += children.get(process, [])
+        if programs.get(process, b"").endswith(b"WebKitWebProcess"):
+            found.append(process)
     return found
 
 
@@ -578,6 +585,10 @@ def case_engine_stops(session):
     player = Player(session, "Holiday")
     player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
     for web_process in web_processes_of(player.process.pid):
+        # The player's own setting for its engine's processes, which take its environment.
+        with open(f"/proc/{web_process}/environ", "rb") as environ:
+            check(b"MALLOC_MMAP_THRESHOLD_=131072" in environ.read().split(b"\0"),
+                  "the web process does not have the player's malloc threshold")
         os.kill(web_process, signal.SIGKILL)
 
     dismiss_message_box(session, player)
@@ -586,6 +597,21 @@ def case_engine_stops(session):
     check("web engine" in player.process.stderr.read(), "no word of the engine on stderr")
     check(not os.path.exists(session.temporary_movie("Holiday")),
            "the temporary movie is still there")
+
+
+def case_web_content_sandboxed(session):
+    # Seen from inside, the web process that runs the movie has the system's files but neither
+    # the player file nor the player's own folder, nor anything else of the user's.
+    player = Player(session, "Holiday")
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    web = web_processes_of(player.process.pid)
+    check(web, "no web process found")
+    user_files = [os.path.join(session.folder, "Holiday")] + private_folders(session)
+    for web_process in web:
+        view = f"/proc/{web_process}/root"
+        check(os.path.exists(view + "/usr/lib"), f"cannot look at what {web_process} sees")
+        seen = [path for path in user_files if os.path.exists(view + path)]
+        check(not seen, f"the web process {web_process} sees {seen}")
 
 
 class StartupTrace:
@@ -685,6 +711,55 @@ def case_engine_stalls_twice(session):
         check(not private_folders(session), f"left behind: {private_folders(session)}")
         wait_for("the player's processes to end",
                  lambda: not processes_of_session(process.pid), STEP_DEADLINE)
+
+
+def case_movie_the_engine_cannot_play(session):
+    # The trailer's length takes the movie to be the last bytes of the real one: the header reads
+    # as an empty stage, and Ruffle finds no SWF in it. The page says so at once; the player shows
+    # the damaged movie's message and ends, with no stall and no second start.
+    session.env["VORLENTA_STARTUP_TRACE"] = "1"
+    good = session.make_player("Holiday")
+    with open(good, "rb") as player_file:
+        whole = player_file.read()
+    for length in (5, 8, 136):
+        name = f"Holiday{length}"
+        player = os.path.join(session.folder, name)
+        with open(player, "wb") as damaged:
+            damaged.write(whole[:-8] + struct.pack("<I", length) + b"QZMK")
+        os.chmod(player, 0o755)
+        process = session.start(player)
+        trace = StartupTrace(process, lambda step: None)
+        window = Player(session, name, process=process)
+        dismiss_message_box(session, window, START_DEADLINE)
+        status = window.wait_for_exit()
+        check(status == 3, f"N = {length}: exit status {status}")
+        trace.reader.join(STEP_DEADLINE)
+        check("failed" in trace.steps and "stalled" not in trace.steps
+              and trace.steps.count("page") == 1,
+              f"N = {length}: the start's steps were {trace.steps}")
+        check(any("the movie is damaged: the engine cannot play it" in line
+                  for line in trace.lines), f"N = {length}: no word of the movie: {trace.lines}")
+        check(not private_folders(session), f"N = {length}: left behind: {private_folders(session)}")
+
+
+def case_temporary_folder_others_may_rename_in(session):
+    # TMPDIR is writable by everyone and not sticky, and there is no runtime folder: the player
+    # passes it over for /tmp, plays, and leaves nothing in either.
+    shared = os.path.join(session.folder, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o777)
+    name = f"Fallback{os.getpid()}"
+    env = dict(session.env, TMPDIR=shared)
+    env.pop("XDG_RUNTIME_DIR")
+    player = Player(session, name, env=env)
+    player.wait_for_movie_colour(BACKGROUND, "the movie playing", START_DEADLINE)
+    movies = glob.glob(f"/tmp/vorlenta-*/Nabrix_{name}.swf")
+    check(len(movies) == 1, f"the movie is not in a folder of its own in /tmp: {movies}")
+    check(not os.listdir(shared), f"made in the shared folder: {os.listdir(shared)}")
+    player.process.send_signal(signal.SIGTERM)
+    status = player.wait_for_exit()
+    check(status == 0, f"exit status {status}")
+    check(not os.path.exists(os.path.dirname(movies[0])), f"left behind: {movies[0]}")
 
 
 def case_stub_without_movie(session):

@@ -63,6 +63,19 @@ void TraceStartup(std::string_view step) {
     }
 }
 
+// WebKit starts its web processes through these programs when its sandbox is on; without them,
+// no web process would start at all.
+bool WebKitCanSandbox() {
+    for (const char* program : {"bwrap", "xdg-dbus-proxy"}) {
+        gchar* found = g_find_program_in_path(program);
+        if (found == nullptr) {
+            return false;
+        }
+        g_free(found);
+    }
+    return true;
+}
+
 // Ruffle fails with an invalid language tag when the locale is "C", so the engine always gets
 // one: the user's own language, else English.
 std::vector<std::string> PreferredLanguages() {
@@ -101,6 +114,16 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
 
     // Ephemeral: the engine keeps no cache, cookies or storage on disk.
     context_ = webkit_web_context_new_ephemeral();
+    // The movie runs in WebKit's sandbox where WebKit can make one (it runs its web processes
+    // under bubblewrap, and reaches the session bus through xdg-dbus-proxy): they see the
+    // system's libraries and fonts, the display and the sound server, and none of the user's
+    // files. No folder of ours is added: the movie comes through our scheme, from this process.
+    const bool sandboxed = WebKitCanSandbox();
+    if (!sandboxed) {
+        g_printerr("vorlenta-player: the movie runs without WebKit's sandbox, which needs bwrap "
+                   "and xdg-dbus-proxy (Debian: bubblewrap, xdg-dbus-proxy)\n");
+    }
+    webkit_web_context_set_sandbox_enabled(context_, sandboxed);
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     const std::vector<std::string> languages = PreferredLanguages();
