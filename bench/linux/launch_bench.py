@@ -5,7 +5,8 @@ taken in turns, so that whatever else loads the machine weighs on each program a
 
 - launch: launch to window mapped and launch to the bundled sample's first frame on screen, the
   peak memory (PSS) of each program's whole process tree, and where the player's time goes (its
-  engine reports each step of the start with VORLENTA_STARTUP_TRACE);
+  engine reports each step of the start with VORLENTA_STARTUP_TRACE); the player also runs with
+  WebKit's sandbox off, for what the sandbox costs;
 - steady: frames shown a second and frames skipped over 10 s of a movie busy in ActionScript and
   in drawing (heavy_movie.cpp), the player against the bare view;
 - stress: STARTS starts of the player while busy loops load the machine, how many reached the
@@ -186,6 +187,10 @@ def launch(session, build, runs, player_env, sound):
     variants = {
         "vorlenta": ("Vorlenta - Sample", STAGE_CENTRE, first_colour, HOLD_MS, [player],
                      player_env),
+        # What WebKit's sandbox costs the start: the same player with WebKit's own switch off.
+        "vorlenta unsandboxed": ("Vorlenta - Sample", STAGE_CENTRE, first_colour, HOLD_MS,
+                                 [player],
+                                 dict(player_env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS="1")),
         "empty GTK window": ("Empty window", ("0", "0"), "-", HOLD_MS,
                              [os.path.join(build, "bench", "linux",
                                            "vorlenta_bench_empty_window")], session.env),
@@ -204,9 +209,9 @@ def launch(session, build, runs, player_env, sound):
             results[name].append(measure_launch(session, probe, *variant))
 
     print(f"launch: median of {runs} runs, from the launch to ...")
-    print(f"{'':19} {'window mapped':>14} {'first frame':>12} {'peak PSS':>10}")
+    print(f"{'':20} {'window mapped':>14} {'first frame':>12} {'peak PSS':>10}")
     for name in variants:
-        print(f"{name:19} {median(results[name], 'mapped_ms'):11.0f} ms "
+        print(f"{name:20} {median(results[name], 'mapped_ms'):11.0f} ms "
               f"{median(results[name], 'frame_ms'):9.0f} ms "
               f"{median(results[name], 'pss_mib'):6.0f} MiB")
     ours = results["vorlenta"]
@@ -216,6 +221,11 @@ def launch(session, build, runs, player_env, sound):
                 median(results["bare Ruffle view"], "frame_ms")))
     print(ratio("peak PSS", median(ours, "pss_mib"),
                 median(results["bare Ruffle view"], "pss_mib")))
+    unsandboxed = results["vorlenta unsandboxed"]
+    print(f"WebKit's sandbox costs the start "
+          f"{median(ours, 'frame_ms') - median(unsandboxed, 'frame_ms'):.0f} ms to the first frame, "
+          f"{median(ours, 'startup_page_ms') - median(unsandboxed, 'startup_page_ms'):.0f} ms "
+          f"to the page open in its web process")
     if sound:
         print(ratio("first frame with sound", median(ours, "frame_ms"),
                     median(results["vorlenta, no audio"], "frame_ms")))

@@ -7,7 +7,7 @@
 // node page_test.mjs --chromium PATH --tools PLAYWRIGHT_FOLDER --answer PAGE_ANSWER
 //                    --bundle BUNDLE --movie-maker MAKER --work FOLDER
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -289,6 +289,16 @@ async function run() {
         const mime = problems.filter((p) => /mime|wasm|content security|refused/i.test(p) && !refusedScript.test(p));
         check(mime.length === 0, `the page complained: ${mime.join(" | ")}`);
         console.log(`fetched: ${[...new Set(requests.map((r) => r.url.replace(ORIGIN, "")))].join(" ")}`);
+
+        // Bytes in which Ruffle finds no movie: the page tells the host at once, in Ruffle's words.
+        movie = join(work, "not-a-movie.swf");
+        writeFileSync(movie, readFileSync(movies.plain).subarray(-132));
+        await command(() => vorlenta.load("movie.swf?load=4"));
+        await waitFor("the page to tell of the movie Ruffle gave up on", async () =>
+            (await posted()).some((m) => m.startsWith("failed ")));
+        const failures = (await posted()).filter((m) => m.startsWith("failed "));
+        check(failures.length === 1 && /not%20a%20valid%20SWF/.test(failures[0]),
+            `the page told of the failure as ${JSON.stringify(failures)}`);
     } finally {
         await context.close();
         rmSync(profile, { recursive: true, force: true });
