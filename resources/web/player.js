@@ -166,8 +166,9 @@
         new MutationObserver(() => {
             const body = shadow.getElementById("panic-body");
             if (body !== null) {
-                const paragraphs = body.children.length > 0 ? [...body.children] : [body];
-                reportFailure(engine, paragraphs.map((part) => part.textContent.trim()).join(" "));
+                // As shown: the panel's lines, one after the other.
+                const text = body.innerText || body.textContent;
+                reportFailure(engine, text.replace(/\s+/g, " ").trim());
             }
         }).observe(shadow, { childList: true, subtree: true });
     }

@@ -7,7 +7,7 @@
 // node page_test.mjs --chromium PATH --tools PLAYWRIGHT_FOLDER --answer PAGE_ANSWER
 //                    --bundle BUNDLE --movie-maker MAKER --work FOLDER
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -292,7 +292,7 @@ async function run() {
 
         // Bytes in which Ruffle finds no movie: the page tells the host at once, in Ruffle's words.
         movie = join(work, "not-a-movie.swf");
-        writeFileSync(movie, readFileSync(movies.plain).subarray(-132));
+        writeFileSync(movie, "Not a movie, only words.");
         await command(() => vorlenta.load("movie.swf?load=4"));
         await waitFor("the page to tell of the movie Ruffle gave up on", async () =>
             (await posted()).some((m) => m.startsWith("failed ")));
