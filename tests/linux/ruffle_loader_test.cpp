@@ -5,12 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <exception>
+#include <functional>
 #include <string>
+
+#include "support/failing_system_calls.hpp"
 
 extern "C" {
 #include "vorlenta_resources.h"
@@ -19,19 +24,16 @@ extern "C" {
 namespace vorlenta {
 namespace {
 
-// What RuffleLoader::Start throws in a child process held to `limit`: a child, so that the limit
-// binds nothing else.
-std::string StartFailureUnder(int resource, rlim_t limit) {
+// What RuffleLoader::Start throws in a child process made to fail as `fail` makes it: a child,
+// so that nothing else fails.
+std::string StartFailureWhen(const std::function<bool()>& fail) {
     int report[2];
     if (::pipe(report) != 0) return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
-        // A file grown past its limit then fails to write rather than ending the process.
-        std::signal(SIGXFSZ, SIG_IGN);
         std::string message = "started";
-        const rlimit held{limit, limit};
-        if (::setrlimit(resource, &held) != 0) ::_exit(1);
+        if (!fail()) ::_exit(1);
         try {
             RuffleLoader loader([](const std::string&) {});
             loader.Start();
@@ -54,18 +56,26 @@ TEST(RuffleLoaderTest, SaysWhatTheSystemRefusedWhenTheEngineCannotBeMadeInMemory
     vorlenta_resources_register_resource();
     struct Case {
         const char* what;
-        int resource;
-        rlim_t limit;
+        std::function<bool()> fail;
         const char* expected;
     };
     const Case cases[] = {
-        {"no file descriptor left", RLIMIT_NOFILE, 0,
+        {"no file descriptor left",
+         [] {
+             return test::FailSystemCalls({{SYS_memfd_create, EMFILE}});
+         },
          "cannot make a file in memory for it: Too many open files"},
-        {"files limited to a few kilobytes", RLIMIT_FSIZE, 4096,
+        {"files limited to a few kilobytes",
+         [] {
+             // A file grown past its limit then fails to write rather than ending the process.
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{4096, 4096};
+             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         },
          "cannot write it to memory: File too large"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StartFailureUnder(c.resource, c.limit),
+        EXPECT_EQ(StartFailureWhen(c.fail),
                   std::string("The player's movie engine cannot be loaded: ") + c.expected)
             << c.what;
     }

@@ -2,19 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
-#include <utility>
+#include <vector>
 
+#include "support/failing_system_calls.hpp"
 #include "support/test_files.hpp"
 
 namespace vorlenta {
@@ -71,26 +71,13 @@ TEST(FileCopyTest, ASourceShorterThanTheRangeIsAnErrorAndLeavesNoFile) {
     }
 }
 
-// Makes each of `failing` system calls fail with its error number, for the rest of the process.
-bool FailSystemCalls(const std::vector<std::pair<long, int>>& failing) {
-    std::vector<sock_filter> program{
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-    for (const auto& [call, error] : failing) {
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call), 0, 1));
-        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<__u32>(error)));
-    }
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
-}
-
 // The disk fails under the kernel's copy, which cannot say on which side: the message names the
 // side that failed, and a copy that can still be made is made.
 TEST(FileCopyTest, AFailedCopyNamesTheSideThatFailed) {
     struct Case {
         const char* what;
-        std::vector<std::pair<long, int>> failing;
+        // Makes the calls fail, given the source's descriptor.
+        std::function<bool(int source)> fail;
         std::string expected;
     };
     test::TempDir dir;
@@ -98,12 +85,24 @@ TEST(FileCopyTest, AFailedCopyNamesTheSideThatFailed) {
     test::WriteBytes(dir / "source", source);
     const Case cases[] = {
         {"the source cannot be read",
-         {{SYS_copy_file_range, EIO}, {SYS_pread64, EIO}},
+         [](int from) {
+             return test::FailSystemCalls({{SYS_copy_file_range, EIO}, {SYS_pread64, EIO, from}});
+         },
          "cannot read " + (dir / "source").string() + ": Input/output error"},
         {"the copy cannot be written",
-         {{SYS_copy_file_range, EIO}, {SYS_write, ENOSPC}},
-         "cannot write " + (dir / "copy").string() + ": No space left on device"},
-        {"only the kernel's copy fails", {{SYS_copy_file_range, EIO}}, "copied"},
+         [](int) {
+             // Past the limit a write fails, rather than ending the process.
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{4096, 4096};
+             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                    test::FailSystemCalls({{SYS_copy_file_range, EIO}});
+         },
+         "cannot write " + (dir / "copy").string() + ": File too large"},
+        {"only the kernel's copy fails",
+         [](int) {
+             return test::FailSystemCalls({{SYS_copy_file_range, EIO}});
+         },
+         "copied"},
     };
     for (const Case& c : cases) {
         int report[2];
@@ -115,21 +114,19 @@ TEST(FileCopyTest, AFailedCopyNamesTheSideThatFailed) {
             try {
                 InputFile from(dir / "source");
                 ReplacementFile to(dir / "copy", FileAccess::OwnerOnly);
-                if (!FailSystemCalls(c.failing)) ::_exit(1);
+                if (!c.fail(static_cast<int>(from.NativeHandle()))) ::_exit(1);
                 to.CopyFrom(from, 0, source.size());
                 to.Commit();
             } catch (const std::exception& error) {
                 outcome = error.what();
             }
-            // Not write(), which may be one of the calls that fail.
-            iovec text{outcome.data(), outcome.size()};
-            (void)::writev(report[1], &text, 1);
+            (void)::write(report[1], outcome.data(), outcome.size());
             ::_exit(0);
         }
         ::close(report[1]);
         std::string outcome;
-        char c2;
-        while (::read(report[0], &c2, 1) == 1) outcome += c2;
+        char got;
+        while (::read(report[0], &got, 1) == 1) outcome += got;
         ::close(report[0]);
         ::waitpid(child, nullptr, 0);
         EXPECT_EQ(outcome, c.expected) << c.what;
