@@ -145,8 +145,10 @@ TEST_F(MainFormTest, HolidayStartsPlayingInAWindowFittedToItsStage) {
 
     EXPECT_TRUE(window.hookInstalled);
     EXPECT_EQ(moviePath().filename(), "Nabrix_Holiday.swf");
-    EXPECT_EQ(moviePath().parent_path().parent_path(), scratch.path() / "temp");
-    EXPECT_TRUE(IsPrivateFolderName(moviePath().parent_path().filename().string()));
+    // Reached through the folder's descriptor: the folder by its name is where it was made.
+    const fs::path folder = fs::canonical(moviePath()).parent_path();
+    EXPECT_EQ(folder.parent_path(), fs::canonical(scratch.path() / "temp"));
+    EXPECT_TRUE(IsPrivateFolderName(folder.filename().string()));
     EXPECT_EQ(ReadBytes(moviePath()), movie);
     EXPECT_EQ(window.ClientArea(), (ClientSize{800, 635}));
     EXPECT_EQ(window.bar, (BarLayout{35, 3}));
