@@ -804,8 +804,9 @@ def case_display_lost(session):
     session.x_server.lose_display()
     status = player.wait_for_exit()
     check(status == 1, f"exit status {status} when the display went away, expected 1")
-    # The sound server's client keeps a folder of its own there.
-    left = [name for name in os.listdir(session.runtime) if name != "pulse"]
+    # The sound server's client keeps a folder of its own there, and WebKit's sandbox the record
+    # of each web process it started, as a Flatpak application's are kept (.flatpak).
+    left = [name for name in os.listdir(session.runtime) if name not in ("pulse", ".flatpak")]
     check(not left, f"left behind: {left}")
     check("display" in player.process.stderr.read(), "no word of the lost display on stderr")
 
