@@ -120,8 +120,9 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
     // files. No folder of ours is added: the movie comes through our scheme, from this process.
     const bool sandboxed = WebKitCanSandbox();
     if (!sandboxed) {
-        g_printerr("vorlenta-player: the movie runs without WebKit's sandbox, which needs bwrap "
-                   "and xdg-dbus-proxy (Debian: bubblewrap, xdg-dbus-proxy)\n");
+        g_printerr(
+            "vorlenta-player: the movie runs without WebKit's sandbox, which needs bwrap "
+            "and xdg-dbus-proxy (Debian: bubblewrap, xdg-dbus-proxy)\n");
     }
     webkit_web_context_set_sandbox_enabled(context_, sandboxed);
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
