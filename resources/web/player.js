@@ -166,9 +166,13 @@
         new MutationObserver(() => {
             const body = shadow.getElementById("panic-body");
             if (body !== null) {
-                // As shown: the panel's lines, one after the other.
-                const text = body.innerText || body.textContent;
-                reportFailure(engine, text.replace(/\s+/g, " ").trim());
+                // The panel's lines, one after the other.
+                const lines = [];
+                const walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
+                while (walker.nextNode()) {
+                    lines.push(walker.currentNode.textContent);
+                }
+                reportFailure(engine, lines.join(" ").replace(/\s+/g, " ").trim());
             }
         }).observe(shadow, { childList: true, subtree: true });
     }

@@ -715,8 +715,9 @@ def case_engine_stalls_twice(session):
 
 def case_movie_the_engine_cannot_play(session):
     # The trailer's length takes the movie to be the last bytes of the real one: the header reads
-    # as an empty stage, and Ruffle finds no SWF in it. The page says so at once; the player shows
-    # the damaged movie's message and ends, with no stall and no second start.
+    # as an empty stage, and Ruffle finds no SWF in it. The page says so at once; the player tries
+    # once more on a page opened afresh, then shows the damaged movie's message and ends, without
+    # waiting for a stall.
     session.env["VORLENTA_STARTUP_TRACE"] = "1"
     good = session.make_player("Holiday")
     with open(good, "rb") as player_file:
@@ -734,8 +735,8 @@ def case_movie_the_engine_cannot_play(session):
         status = window.wait_for_exit()
         check(status == 3, f"N = {length}: exit status {status}")
         trace.reader.join(STEP_DEADLINE)
-        check("failed" in trace.steps and "stalled" not in trace.steps
-              and trace.steps.count("page") == 1,
+        check(trace.steps.count("failed") == 2 and trace.steps.count("page") == 2
+              and "stalled" not in trace.steps,
               f"N = {length}: the start's steps were {trace.steps}")
         check(any("the movie is damaged: the engine cannot play it" in line
                   for line in trace.lines), f"N = {length}: no word of the movie: {trace.lines}")

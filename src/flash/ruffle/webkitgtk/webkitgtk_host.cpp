@@ -100,9 +100,17 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
       page_([this](const std::string& script) { RunOnPage(script); }) {
     TraceStartup("host");
     page_.OnStartupStep([this](std::string_view step) { HearStartupStep(step); });
-    // Not a stall: the engine has seen the movie and will not play it, however often it starts.
+    // No stall: Ruffle has given up on the movie. Its wgpu renderer can die now and then as the
+    // engine instance is built (as with the stalls above), so the movie gets one more start on
+    // a page opened afresh, seconds later; a movie it gives up on again is damaged.
     page_.OnMovieFailed([this](const std::string& reason) {
         TraceStartup("failed");
+        if (restarts_ < RestartsOnStall) {
+            ++restarts_;
+            OpenPageAfresh();
+            WatchStartup();
+            return;
+        }
         StopWatchingStartup();
         ReportEngineFailure(UnplayableMovieMessage(reason));
     });
