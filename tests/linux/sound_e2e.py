@@ -198,7 +198,8 @@ def case_sound_two_players(session):
 
 def case_sound_without_audio_server(session):
     # No server where the player looks for one: the movie plays at once, silently, and the player
-    # answers Stop, Play and the end as ever. A server that comes later plays the next start's
+    # answers Stop, Play and the end as ever. The engine's sandbox lets the web content reach only
+    # a server that is there as it starts, so a server that comes later plays the next player's
     # sound.
     client_config = os.path.join(session.folder, "client.conf")
     with open(client_config, "w") as config:
@@ -211,13 +212,19 @@ def case_sound_without_audio_server(session):
     player.wait_for_movie_colour(BACKGROUND, "the movie playing")
     player.press("stop")
     player.wait_for_movie_colour(WHITE, "the white backdrop after Stop")
+    player.press("play")
+    frames.wait_for_frame(2)
+    player.wait_for_movie_colour(BACKGROUND, "the movie again after Play")
+    player.process.send_signal(signal.SIGTERM)
+    status = player.wait_for_exit()
+    check(status == 0, f"exit status {status}")
 
     with AudioServer(session.folder, session.env) as audio:
         recording = audio.record()
         try:
-            player.press("play")
-            frames.wait_for_frame(2)
-            player.wait_for_movie_colour(BACKGROUND, "the movie again after Play")
+            player, frames = start_traced(session, "Tone",
+                                          sound_player_file(session, "Tone", "event", "pcm"), env)
+            frames.wait_for_frame(1)
             heard = recording.wait_for_level("the sound once a server is there", True, 0,
                                              START_DEADLINE)
             check_tone(recording, heard + 0.2, "the sound once a server is there")
