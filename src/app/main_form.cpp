@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/client_fit.hpp"
 #include "app/event_dispatch.hpp"
 #include "app/exit_status.hpp"
 #include "app/fs_command.hpp"

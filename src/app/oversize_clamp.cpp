@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/client_fit.hpp"
+
 namespace vorlenta {
 
 ClientSize ClampClientToWorkArea(ClientSize fitted, WindowFrame frame, ScreenRect workArea) {

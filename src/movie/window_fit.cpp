@@ -10,9 +10,8 @@ int TwipsToPixels(std::int64_t twips) {
     return static_cast<int>(whole + (up ? 1 : 0));
 }
 
-ClientSize FitClientToStage(const MovieHeader& header) {
-    return {TwipsToPixels(header.StageWidthTwips()),
-            TwipsToPixels(header.StageHeightTwips()) + ControlBarHeight};
+ClientSize StageInPixels(const MovieHeader& header) {
+    return {TwipsToPixels(header.StageWidthTwips()), TwipsToPixels(header.StageHeightTwips())};
 }
 
 }  // namespace vorlenta

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client_fit.hpp"
 #include "app/event_dispatch.hpp"
 #include "app/exit_status.hpp"
 #include "fake_main_window.hpp"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/client_fit.hpp"
 #include "movie/stage_probe.hpp"
-#include "movie/window_fit.hpp"
 
 namespace vorlenta {
 namespace {

@@ -1,8 +1,8 @@
 // The FrameSize RECT as bits, read back from every kind of movie.
 #include <gtest/gtest.h>
 
+#include "app/client_fit.hpp"
 #include "movie/swf_header.hpp"
-#include "movie/window_fit.hpp"
 #include "support/swf_writer.hpp"
 
 namespace vorlenta {

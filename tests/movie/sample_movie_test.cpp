@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "app/client_fit.hpp"
 #include "movie/swf_header.hpp"
-#include "movie/window_fit.hpp"
 
 namespace vorlenta {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/client_fit.hpp"
 #include "movie/swf_header.hpp"
-#include "movie/window_fit.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
 

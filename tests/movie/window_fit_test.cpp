@@ -25,14 +25,14 @@ TEST(TwipsToPixelsTest, RoundsHalfToEvenExactly) {
     for (const auto& [twips, pixels] : cases) EXPECT_EQ(TwipsToPixels(twips), pixels) << twips;
 }
 
-TEST(FitClientToStageTest, AddsTheControlBarBelowTheStage) {
+TEST(StageInPixelsTest, IsTheStagesExtentInPixelsAndNeverLessThanNothing) {
     const std::pair<MovieHeader, ClientSize> cases[] = {
-        {{Signature::Cws, 10, 0, 16000, 0, 12000}, {800, 635}},
-        {{Signature::Fws, 6, -100, 900, 0, 20}, {50, 36}},
-        {{Signature::Fws, 6, 900, -100, 500, 0}, {0, 35}},
-        {{}, {0, 35}},
+        {{Signature::Cws, 10, 0, 16000, 0, 12000}, {800, 600}},
+        {{Signature::Fws, 6, -100, 900, 0, 20}, {50, 1}},
+        {{Signature::Fws, 6, 900, -100, 500, 0}, {0, 0}},
+        {{}, {0, 0}},
     };
-    for (const auto& [header, client] : cases) EXPECT_EQ(FitClientToStage(header), client);
+    for (const auto& [header, stage] : cases) EXPECT_EQ(StageInPixels(header), stage);
 }
 
 }  // namespace

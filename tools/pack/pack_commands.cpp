@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client_fit.hpp"
 #include "movie/certificate_table.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/client_fit.hpp"
 #include "app/form_design.hpp"
 #include "app/gtk/artwork.hpp"
 #include "app/oversize_clamp.hpp"

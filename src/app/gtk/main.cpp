@@ -12,7 +12,7 @@
 
 #include "app/gtk/display_loss.hpp"
 #include "app/gtk/gtk_main_window.hpp"
-#include "app/gtk/linux_platform.hpp"
+#include "app/linux/linux_platform.hpp"
 #include "app/main_form.hpp"
 #include "app/player_stub_marker.hpp"
 #include "flash/ruffle/webkitgtk/ruffle_loader.hpp"

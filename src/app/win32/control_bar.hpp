@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/client_fit.hpp"
 #include "app/control_bar_layout.hpp"
 #include "app/main_window.hpp"
 #include "app/win32/bitmaps.hpp"

@@ -1,4 +1,4 @@
-// The files of src/movie on POSIX systems.
+// The files of src/movie on Linux (copy_file_range is Linux's own).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "app/gtk/linux_platform.hpp"
+#include "app/linux/linux_platform.hpp"
 
 #include <cstdlib>
 #include <filesystem>
