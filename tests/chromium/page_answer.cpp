@@ -1,14 +1,16 @@
 // Answers one request of the page as the WebView2 host does, from the same code and the same
 // bundle: page_answer BUNDLE MOVIE METHOD URL. Writes the head as one line of JSON (status,
 // reason, headers), then the body. The Chromium test asks it for every request of the page.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "flash/ruffle/page_bundle.hpp"
 #include "flash/ruffle/page_server.hpp"
+#include "movie/input_file.hpp"
 #include "support/test_files.hpp"
 
 namespace {
@@ -32,9 +34,8 @@ int main(int argc, char** argv) {
     const std::vector<std::byte> bundleBytes = vorlenta::test::ReadBytes(argv[1]);
     const vorlenta::PageBundle bundle(bundleBytes);
     const std::filesystem::path movie = argv[2];
-    const vorlenta::PageServer server(bundle, [&movie]() -> std::optional<std::vector<std::byte>> {
-        return vorlenta::test::ReadBytes(movie);
-    });
+    const vorlenta::PageServer server(
+        bundle, [&movie] { return std::make_shared<vorlenta::InputFile>(movie.native()); });
     const vorlenta::PageResponse answer = server.Answer(argv[3], argv[4]);
 
     std::string head = "{\"status\":" + std::to_string(answer.status) +
@@ -46,5 +47,12 @@ int main(int argc, char** argv) {
     head += "}}\n";
     std::fwrite(head.data(), 1, head.size(), stdout);
     std::fwrite(answer.body.data(), 1, answer.body.size(), stdout);
+    if (answer.movie) {
+        std::vector<std::byte> piece(65536);
+        for (std::uint64_t at = 0; const std::size_t got = answer.movie->ReadSomeAt(at, piece);
+             at += got) {
+            std::fwrite(piece.data(), 1, got, stdout);
+        }
+    }
     return 0;
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "movie/input_file.hpp"
 #include "support/test_files.hpp"
 
 namespace vorlenta {
@@ -44,14 +46,27 @@ protected:
         return "";
     }
 
+    // What the engine reads of the body: a page file's bytes, or the movie's file from its start.
+    static std::vector<std::byte> Body(const PageResponse& response) {
+        if (!response.movie) return response.body;
+        EXPECT_TRUE(response.body.empty());
+        std::vector<std::byte> bytes(static_cast<std::size_t>(response.movie->Size()));
+        response.movie->ReadAt(0, bytes);
+        return bytes;
+    }
+
     const std::vector<std::byte> bundleBytes = TwoFileBundle();
     const PageBundle bundle{bundleBytes};
-    std::optional<std::vector<std::byte>> movie = Bytes("FWS movie");
+    test::TempDir folder;
+    std::optional<std::filesystem::path> movie = folder / "Nabrix_Holiday.swf";
     bool movieFails = false;
-    PageServer server{bundle, [this]() -> std::optional<std::vector<std::byte>> {
+    PageServer server{bundle, [this]() -> std::shared_ptr<InputFile> {
                           if (movieFails) throw std::runtime_error("cannot read");
-                          return movie;
+                          if (!movie) return nullptr;
+                          return std::make_shared<InputFile>(movie->native());
                       }};
+
+    void SetUp() override { test::WriteBytes(*movie, Bytes("FWS movie")); }
 };
 
 struct RequestCase {
@@ -86,7 +101,7 @@ TEST_F(PageServerTest, AnswersOnlyTheBundlesFilesAndTheMovieOnItsOwnOrigin) {
         EXPECT_EQ(response.status, c.status) << c.method << " " << c.url;
         EXPECT_EQ(Header(response, "Content-Type"), c.contentType) << c.url;
         EXPECT_EQ(Header(response, "Cache-Control"), "no-store") << c.url;
-        EXPECT_EQ(response.body, Bytes(c.body)) << c.url;
+        EXPECT_EQ(Body(response), Bytes(c.body)) << c.url;
     }
 }
 
@@ -96,7 +111,7 @@ TEST_F(PageServerTest, AMovieThatIsMissingOrCannotBeReadIsNotServed) {
     movieFails = true;
     const PageResponse failed = server.Answer("GET", "https://vorlenta.invalid/movie.swf?load=2");
     EXPECT_EQ(failed.status, 500);
-    EXPECT_TRUE(failed.body.empty());
+    EXPECT_TRUE(Body(failed).empty());
 }
 
 TEST(PageResponseTest, GivesItsHeadersOneALine) {

@@ -34,22 +34,19 @@ gboolean CloseOnSignal(gpointer window) {
 
 // The engine cannot play: the message goes to the terminal and, once there is a window, to the
 // controller, which tells the user and ends the program.
-void EndOnEngineFailure(vorlenta::TMainForm* form, const std::string& message) {
+void EndOnEngineFailure(vorlenta::TMainForm& form, const std::string& message) {
     std::fprintf(stderr, "vorlenta-player: %s\n", message.c_str());
-    if (form != nullptr) {
-        form->EngineFailed(message);
-    }
+    form.EngineFailed(message);
 }
 
 int Run() {
-    vorlenta::TMainForm* shownForm = nullptr;
-    vorlenta::RuffleLoader flash(
-        [&shownForm](const std::string& message) { EndOnEngineFailure(shownForm, message); });
+    vorlenta::RuffleControl flash(vorlenta::ShippedRenderer);
+    // Started once the window is painted; it goes after the window that shows its view.
+    std::unique_ptr<vorlenta::RuffleEngine> engine;
     vorlenta::GtkMainWindow window;
     const vorlenta::LinuxPlatform platform;
     vorlenta::TMainForm form(window, flash, platform);
     window.SetEvents(form.Events());
-    shownForm = &form;
     flash.OnMovieCommand([&window](const std::string& command, const std::string& args) {
         window.MovieCommand(command, args);
     });
@@ -64,15 +61,16 @@ int Run() {
         return window.ExitStatus();
     }
     // The window shows first, at once; the engine starts as soon as it has been painted and
-    // takes up what start-up asked of it.
-    window.WhenFirstDrawn([&flash, &form, &window] {
+    // takes up what start-up asked of the control.
+    window.WhenFirstDrawn([&flash, &engine, &form, &window] {
         try {
-            flash.Start();
+            engine = vorlenta::LoadRuffleEngine(
+                flash, [&form](const std::string& message) { EndOnEngineFailure(form, message); });
         } catch (const std::exception& error) {
-            EndOnEngineFailure(&form, error.what());
+            EndOnEngineFailure(form, error.what());
             return;
         }
-        window.ShowMovieView(flash.Widget());
+        window.ShowMovieView(engine->Widget());
     });
     window.Show();
     window.RunLoop();

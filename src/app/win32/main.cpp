@@ -46,6 +46,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     TMainForm* form = nullptr;
     std::unique_ptr<ActiveXControl> activeX;
     std::optional<WebView2Runtime> runtime;
+    std::unique_ptr<RuffleControl> ruffle;
     std::unique_ptr<WebView2Host> webView;
     std::unique_ptr<PlaybackControl> unavailable;
     try {
@@ -58,25 +59,30 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     }
     if (runtime) {
         try {
-            webView = std::make_unique<WebView2Host>(
-                *runtime, window.Handle(), window.ContentArea(),
-                [&form](const std::string& message) {
-                    if (form != nullptr) form->EngineFailed(message);
-                },
+            // Ruffle's own pick: WebGPU where the engine has it.
+            ruffle = std::make_unique<RuffleControl>(std::nullopt);
+            // The page's keys and clicks reach the engine's own process, never this loop.
+            ruffle->OnShortcut(
                 [&window](PageShortcut shortcut) { window.MessageQueued(AsQueued(shortcut)); });
+            webView =
+                std::make_unique<WebView2Host>(*runtime, window.Handle(), window.ContentArea(),
+                                               *ruffle, [&form](const std::string& message) {
+                                                   if (form != nullptr) form->EngineFailed(message);
+                                               });
         } catch (const std::exception& error) {
+            ruffle.reset();
             unavailable = std::make_unique<UnavailableControl>(error.what());
         }
     }
-    PlaybackControl& ShockwaveFlash1 = activeX   ? static_cast<PlaybackControl&>(*activeX)
-                                       : webView ? static_cast<PlaybackControl&>(*webView)
-                                                 : *unavailable;
+    PlaybackControl& ShockwaveFlash1 = activeX  ? static_cast<PlaybackControl&>(*activeX)
+                                       : ruffle ? static_cast<PlaybackControl&>(*ruffle)
+                                                : *unavailable;
 
     TMainForm mainForm(window, ShockwaveFlash1, platform);
     form = &mainForm;
     FormEvents events = mainForm.Events();
     if (activeX) activeX->OnMovieCommand(events.movieCommand);
-    if (webView) webView->OnMovieCommand(events.movieCommand);
+    if (ruffle) ruffle->OnMovieCommand(events.movieCommand);
     events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX, &webView] {
         // The engine and its processes go before the folder they keep their data in.
         if (webView) webView->Close();

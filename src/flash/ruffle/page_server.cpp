@@ -17,7 +17,7 @@ PageResponse Refusal(int status, std::string reason) {
     return response;
 }
 
-// Every answer comes from memory; the engine is to keep no copy of its own.
+// The engine is to keep no copy of its own.
 PageResponse Found(std::string contentType, std::vector<std::byte> body) {
     PageResponse response;
     response.status = 200;
@@ -56,14 +56,16 @@ PageResponse PageServer::Answer(std::string_view method, std::string_view url) c
     if (!path) return Refusal(404, "Not Found");
     if (method != "GET") return Refusal(405, "Method Not Allowed");
     if (*path == MoviePathOnPage) {
-        std::optional<std::vector<std::byte>> movie;
+        std::shared_ptr<InputFile> movie;
         try {
             movie = movie_();
         } catch (const std::exception&) {
             return Refusal(500, "Internal Server Error");
         }
         if (!movie) return Refusal(404, "Not Found");
-        return Found(MovieType, std::move(*movie));
+        PageResponse response = Found(MovieType, {});
+        response.movie = std::move(movie);
+        return response;
     }
     if (!IsPlainPagePath(*path)) return Refusal(404, "Not Found");
     std::optional<std::vector<std::byte>> file = files_.Find(*path);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "flash/ruffle/page_bundle.hpp"
+#include "movie/input_file.hpp"
 
 namespace vorlenta {
 
@@ -23,7 +25,10 @@ struct PageResponse {
     int status = 404;
     std::string reason;
     std::vector<std::pair<std::string, std::string>> headers;
+    // A page file's bytes. The movie comes as its file instead, opened, for the engine to read
+    // as it goes: a large movie is never copied whole into memory.
     std::vector<std::byte> body;
+    std::shared_ptr<InputFile> movie;
 
     // The headers one a line, "Name: value" separated by CRLF, as WebView2 takes them.
     std::string HeaderLines() const;
@@ -34,9 +39,9 @@ struct PageResponse {
 // in the bundle, never on disk.
 class PageServer {
 public:
-    // The current movie's bytes; none while the page has no movie. May throw when the movie
-    // cannot be read.
-    using MovieSource = std::function<std::optional<std::vector<std::byte>>()>;
+    // The current movie, opened; null while the page has no movie. May throw when the movie
+    // cannot be opened.
+    using MovieSource = std::function<std::shared_ptr<InputFile>()>;
 
     PageServer(const PageBundle& files, MovieSource movie);
 

@@ -5,21 +5,22 @@
 #include <functional>
 #include <string>
 
-#include "flash/movie_command_handler.hpp"
-#include "flash/playback_control.hpp"
+#include "flash/ruffle/page_engine.hpp"
+#include "flash/ruffle/ruffle_control.hpp"
 
 namespace vorlenta {
 
-// The playback component as the engine module gives it: a PlaybackControl with its view.
-class RuffleEngine : public PlaybackControl {
+// The web engine as the engine module gives it: the page's transport, and its view.
+class RuffleEngine : public PageEngine {
 public:
     using EngineFailure = std::function<void(const std::string& utf8Message)>;
 
     virtual GtkWidget* Widget() const = 0;
-    virtual void OnMovieCommand(MovieCommandHandler handler) = 0;
 };
 
-// The module's one entry point (vorlenta_start_ruffle_engine): starts the engine.
-using StartRuffleEngine = RuffleEngine* (*)(RuffleEngine::EngineFailure onEngineFailure);
+// The module's one entry point (vorlenta_start_ruffle_engine): starts the engine, which attaches
+// itself to the control, and opens the page.
+using StartRuffleEngine = RuffleEngine* (*)(RuffleControl& control,
+                                            RuffleEngine::EngineFailure onEngineFailure);
 
 }  // namespace vorlenta

@@ -64,90 +64,14 @@ void* LoadEmbeddedModule() {
 
 }  // namespace
 
-RuffleLoader::RuffleLoader(RuffleEngine::EngineFailure onEngineFailure)
-    : onEngineFailure_(std::move(onEngineFailure)) {}
-
-// The module stays loaded: WebKitGTK may still call into it after the engine has gone, until the
-// process ends.
-RuffleLoader::~RuffleLoader() = default;
-
-void RuffleLoader::Start() {
-    module_ = LoadEmbeddedModule();
-    auto start = reinterpret_cast<StartRuffleEngine>(dlsym(module_, EntryPoint));
+std::unique_ptr<RuffleEngine> LoadRuffleEngine(RuffleControl& control,
+                                               RuffleEngine::EngineFailure onEngineFailure) {
+    void* module = LoadEmbeddedModule();
+    auto start = reinterpret_cast<StartRuffleEngine>(dlsym(module, EntryPoint));
     if (start == nullptr) {
         CannotLoad(std::string(EntryPoint) + " is missing");
     }
-    engine_.reset(start(std::move(onEngineFailure_)));
-    engine_->OnMovieCommand(std::move(onMovieCommand_));
-    if (scaleMode_) {
-        engine_->SetScaleMode(*scaleMode_);
-    }
-    if (menu_) {
-        engine_->SetMenu(*menu_);
-    }
-    if (movie_) {
-        engine_->SetMovie(*movie_);
-    }
-    engine_->SetVisible(visible_);
-}
-
-GtkWidget* RuffleLoader::Widget() const {
-    return engine_->Widget();
-}
-
-void RuffleLoader::SetMovie(const NativePath& movie) {
-    if (engine_) {
-        engine_->SetMovie(movie);
-    } else {
-        movie_ = movie;
-    }
-}
-
-void RuffleLoader::Stop() {
-    if (engine_) {
-        engine_->Stop();
-    }
-}
-
-void RuffleLoader::SetVisible(bool visible) {
-    visible_ = visible;
-    if (engine_) {
-        engine_->SetVisible(visible);
-    }
-}
-
-bool RuffleLoader::IsVisible() const {
-    return engine_ ? engine_->IsVisible() : visible_;
-}
-
-void RuffleLoader::Focus() {
-    if (engine_) {
-        engine_->Focus();
-    }
-}
-
-void RuffleLoader::SetScaleMode(ScaleMode mode) {
-    if (engine_) {
-        engine_->SetScaleMode(mode);
-    } else {
-        scaleMode_ = mode;
-    }
-}
-
-void RuffleLoader::SetMenu(bool full) {
-    if (engine_) {
-        engine_->SetMenu(full);
-    } else {
-        menu_ = full;
-    }
-}
-
-void RuffleLoader::OnMovieCommand(MovieCommandHandler handler) {
-    if (engine_) {
-        engine_->OnMovieCommand(std::move(handler));
-    } else {
-        onMovieCommand_ = std::move(handler);
-    }
+    return std::unique_ptr<RuffleEngine>(start(control, std::move(onEngineFailure)));
 }
 
 }  // namespace vorlenta

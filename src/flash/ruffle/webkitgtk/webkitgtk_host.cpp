@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "flash/ruffle/page_files.hpp"
-#include "flash/ruffle/ruffle_renderer.hpp"
 #include "flash/ruffle/web_language.hpp"
 
 namespace vorlenta {
@@ -37,10 +36,6 @@ void Respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 lengt
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
 }
-
-// Ruffle's own pick, wgpu-webgl in WebKitGTK: it draws what Ruffle's webgl renderer leaves out,
-// filters, several blend modes and Stage3D, though webgl makes its engine instance sooner.
-constexpr std::optional<RuffleRenderer> ShippedRenderer = std::nullopt;
 
 // On a loaded machine a start now and then never got past making Ruffle's instance (a bare Ruffle
 // view did it too): the wgpu renderer panicked on a shader it found invalid for a scalar width of
@@ -95,30 +90,9 @@ std::vector<std::string> PreferredLanguages() {
 
 // The shortcuts the page forwards are left alone: the window's event hook already sees every key
 // and click of the process, the view's included, and taking them twice would act twice.
-WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
-    : onEngineFailure_(std::move(onEngineFailure)),
-      page_([this](const std::string& script) { RunOnPage(script); }) {
+WebKitGtkHost::WebKitGtkHost(RuffleControl& control, EngineFailure onEngineFailure)
+    : control_(control), onEngineFailure_(std::move(onEngineFailure)) {
     TraceStartup("host");
-    page_.OnStartupStep([this](std::string_view step) { HearStartupStep(step); });
-    // No stall: Ruffle has given up on the movie. Its wgpu renderer can die now and then as the
-    // engine instance is built (as with the stalls above), so the movie gets one more start on
-    // a page opened afresh, seconds later; a movie it gives up on again is damaged.
-    page_.OnMovieFailed([this](const std::string& reason) {
-        TraceStartup("failed");
-        if (restarts_ < RestartsOnStall) {
-            ++restarts_;
-            OpenPageAfresh();
-            WatchStartup();
-            return;
-        }
-        StopWatchingStartup();
-        ReportEngineFailure(UnplayableMovieMessage(reason));
-    });
-    const RendererChoice renderer = ChooseRenderer(g_getenv(RendererVariable), ShippedRenderer);
-    if (renderer.complaint) {
-        g_printerr("vorlenta-player: %s\n", renderer.complaint->c_str());
-    }
-    page_.SetRenderer(renderer.renderer);
 
     // Ephemeral: the engine keeps no cache, cookies or storage on disk.
     context_ = webkit_web_context_new_ephemeral();
@@ -190,10 +164,35 @@ WebKitGtkHost::WebKitGtkHost(EngineFailure onEngineFailure)
     g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*) { return TRUE; }),
                      nullptr);
 
+    control_.OnStartupStep([this](std::string_view step) { HearStartupStep(step); });
+    control_.OnMovieAsked([this](bool loading) { HearMovieAsked(loading); });
+    // No stall: Ruffle has given up on the movie. Its wgpu renderer can die now and then as the
+    // engine instance is built (as with the stalls above), so the movie gets one more start on
+    // a page opened afresh, seconds later; a movie it gives up on again is damaged.
+    control_.OnMovieFailed([this](const std::string& reason) {
+        TraceStartup("failed");
+        if (restarts_ < RestartsOnStall) {
+            ++restarts_;
+            control_.RestartPage();
+            WatchStartup();
+            return;
+        }
+        StopWatchingStartup();
+        ReportEngineFailure(UnplayableMovieMessage(reason));
+    });
+    control_.Attach(*this);
+    // A movie asked for before the engine was there starts with the page.
+    if (!control_.Movie().empty()) {
+        WatchStartup();
+    }
     webkit_web_view_load_uri(view_, PageUri);
 }
 
 WebKitGtkHost::~WebKitGtkHost() {
+    control_.Detach();
+    control_.OnStartupStep({});
+    control_.OnMovieAsked({});
+    control_.OnMovieFailed({});
     StopWatchingStartup();
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
@@ -204,19 +203,13 @@ WebKitGtkHost::~WebKitGtkHost() {
     g_object_unref(context_);
 }
 
-void WebKitGtkHost::SetMovie(const NativePath& movie) {
-    page_.SetMovie(movie);
-    restarts_ = 0;
-    if (page_.Movie().empty()) {
-        StopWatchingStartup();
-    } else {
+void WebKitGtkHost::HearMovieAsked(bool loading) {
+    if (loading) {
+        restarts_ = 0;
         WatchStartup();
+    } else {
+        StopWatchingStartup();
     }
-}
-
-void WebKitGtkHost::Stop() {
-    StopWatchingStartup();
-    page_.Stop();
 }
 
 void WebKitGtkHost::HearStartupStep(std::string_view step) {
@@ -263,7 +256,7 @@ gboolean WebKitGtkHost::OnStartupStalled(gpointer self) {
         return G_SOURCE_REMOVE;
     }
     ++host->restarts_;
-    host->OpenPageAfresh();
+    host->control_.RestartPage();
     host->WatchStartup();
     return G_SOURCE_REMOVE;
 }
@@ -273,8 +266,7 @@ gboolean WebKitGtkHost::OnStartupStalled(gpointer self) {
 // WebKit ends the old process, unless it is stuck before it has reported to WebKit at all: that
 // one is only dropped (killing it from here would make WebKit abort the player), and it ends
 // itself once it can run and finds its player gone.
-void WebKitGtkHost::OpenPageAfresh() {
-    page_.PageGone();
+void WebKitGtkHost::RestartPage() {
     webkit_web_view_terminate_web_process(view_);
     webkit_web_view_load_uri(view_, PageUri);
 }
@@ -290,32 +282,11 @@ bool WebKitGtkHost::ViewCanShowFrames() const {
            gdk_window_is_viewable(window);
 }
 
-void WebKitGtkHost::SetVisible(bool visible) {
-    page_.SetVisible(visible);
-}
-
-bool WebKitGtkHost::IsVisible() const {
-    return page_.IsVisible();
-}
-
-void WebKitGtkHost::Focus() {
+void WebKitGtkHost::FocusView() {
     gtk_widget_grab_focus(Widget());
-    page_.Focus();
 }
 
-void WebKitGtkHost::SetScaleMode(ScaleMode mode) {
-    page_.SetScaleMode(mode);
-}
-
-void WebKitGtkHost::SetMenu(bool full) {
-    page_.SetMenu(full);
-}
-
-void WebKitGtkHost::OnMovieCommand(MovieCommandHandler handler) {
-    page_.OnMovieCommand(std::move(handler));
-}
-
-void WebKitGtkHost::RunOnPage(const std::string& script) {
+void WebKitGtkHost::RunScript(const std::string& script) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
 }
@@ -370,11 +341,11 @@ void WebKitGtkHost::Serve(WebKitURISchemeRequest* request) const {
 
 void WebKitGtkHost::ServeMovie(WebKitURISchemeRequest* request) const {
     TraceStartup("request");
-    if (page_.Movie().empty()) {
+    if (control_.Movie().empty()) {
         Refuse(request);
         return;
     }
-    GFile* file = g_file_new_for_path(page_.Movie().c_str());
+    GFile* file = g_file_new_for_path(control_.Movie().c_str());
     GError* error = nullptr;
     GFileInputStream* stream = g_file_read(file, nullptr, &error);
     GFileInfo* info = stream != nullptr
@@ -403,7 +374,7 @@ void WebKitGtkHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptR
         return;
     }
     gchar* message = jsc_value_to_string(value);
-    control->page_.Receive(message);
+    control->control_.Receive(message);
     g_free(message);
 }
 
@@ -432,7 +403,7 @@ gboolean WebKitGtkHost::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 gboolean WebKitGtkHost::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                      gpointer self) {
     auto* control = static_cast<WebKitGtkHost*>(self);
-    if (g_strcmp0(uri, PageUri) == 0 && !control->page_.IsReady()) {
+    if (g_strcmp0(uri, PageUri) == 0 && !control->control_.IsReady()) {
         control->ReportEngineFailure(std::string("The web engine could not open the player: ") +
                                      error->message);
     }
@@ -454,6 +425,7 @@ void WebKitGtkHost::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 }  // namespace vorlenta
 
 extern "C" __attribute__((visibility("default"))) vorlenta::RuffleEngine*
-vorlenta_start_ruffle_engine(vorlenta::RuffleEngine::EngineFailure onEngineFailure) {
-    return new vorlenta::WebKitGtkHost(std::move(onEngineFailure));
+vorlenta_start_ruffle_engine(vorlenta::RuffleControl& control,
+                             vorlenta::RuffleEngine::EngineFailure onEngineFailure) {
+    return new vorlenta::WebKitGtkHost(control, std::move(onEngineFailure));
 }

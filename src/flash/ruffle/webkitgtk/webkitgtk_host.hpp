@@ -6,33 +6,28 @@
 #include <string>
 #include <string_view>
 
-#include "flash/ruffle/ruffle_page.hpp"
+#include "flash/ruffle/ruffle_control.hpp"
 #include "flash/ruffle/webkitgtk/ruffle_engine.hpp"
-#include "movie/native_path.hpp"
 
 namespace vorlenta {
 
 // The Ruffle engine on a page of our own in a WebKitGTK view. A private URI scheme serves that
-// page, Ruffle's embedded files and the current movie, and nothing else.
+// page, Ruffle's embedded files and the control's current movie, and nothing else. It watches
+// each movie's start and opens the page afresh when a start stalls.
 class WebKitGtkHost final : public RuffleEngine {
 public:
-    // Sets the engine up and opens the page; what the player asks before the page is ready
-    // waits for it. onEngineFailure hears when the engine cannot run the page or stops.
-    explicit WebKitGtkHost(EngineFailure onEngineFailure);
+    // Sets the engine up, attaches it to `control` and opens the page. onEngineFailure hears
+    // when the engine cannot run the page or stops.
+    WebKitGtkHost(RuffleControl& control, EngineFailure onEngineFailure);
     ~WebKitGtkHost() override;
     WebKitGtkHost(const WebKitGtkHost&) = delete;
     WebKitGtkHost& operator=(const WebKitGtkHost&) = delete;
 
     GtkWidget* Widget() const override { return GTK_WIDGET(view_); }
-    void OnMovieCommand(MovieCommandHandler handler) override;
 
-    void SetMovie(const NativePath& movie) override;
-    void Stop() override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
-    void Focus() override;
-    void SetScaleMode(ScaleMode mode) override;
-    void SetMenu(bool full) override;
+    void RunScript(const std::string& script) override;
+    void RestartPage() override;
+    void FocusView() override;
 
 private:
     static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
@@ -49,19 +44,18 @@ private:
 
     void Serve(WebKitURISchemeRequest* request) const;
     void ServeMovie(WebKitURISchemeRequest* request) const;
-    void RunOnPage(const std::string& script);
     void ReportEngineFailure(const std::string& utf8Message);
+    void HearMovieAsked(bool loading);
     void HearStartupStep(std::string_view step);
     void WatchStartup();
-    void OpenPageAfresh();
     void StopWatchingStartup();
     bool ViewCanShowFrames() const;
 
+    RuffleControl& control_;
     EngineFailure onEngineFailure_;
     WebKitWebContext* context_ = nullptr;
     WebKitUserContentManager* contentManager_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    RufflePage page_;
     bool engineFailed_ = false;
     // The timer that catches a movie's start that stalls, and how often the page was opened
     // afresh since the player asked for the movie.

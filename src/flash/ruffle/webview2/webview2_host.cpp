@@ -1,17 +1,18 @@
 #include "flash/ruffle/webview2/webview2_host.hpp"
 
-#include <shlwapi.h>
 #include <tlhelp32.h>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "flash/ruffle/ruffle_renderer.hpp"
 #include "flash/ruffle/webview2/com_callback.hpp"
 #include "flash/ruffle/webview2/environment_options.hpp"
 #include "flash/ruffle/webview2/page_bundle_resource.hpp"
+#include "flash/ruffle/webview2/response_stream.hpp"
 #include "movie/hex_code.hpp"
 #include "movie/input_file.hpp"
 #include "movie/wide_text_win32.hpp"
@@ -104,29 +105,33 @@ void WaitForExit(const std::vector<HANDLE>& processes) {
     }
 }
 
-// The renderer the user chose, or else Ruffle's own pick, WebGPU where the engine has it. A
-// windowed program has no stderr to tell of a name it does not know, which leaves the choice as
-// if none were made.
-std::optional<RuffleRenderer> ChosenRenderer() {
-    char value[16];
-    const DWORD length = GetEnvironmentVariableA(RendererVariable, value, sizeof value);
-    return ChooseRenderer(length > 0 && length < sizeof value ? value : nullptr, std::nullopt)
-        .renderer;
+// A step of setting the view up that failed: the page must not open without it, since it could
+// then run unrestricted.
+[[noreturn]] void CannotSetUp(const char* operation, HRESULT result) {
+    throw std::runtime_error(
+        WithResult((std::string("The web engine that plays the movie cannot be set up: ") +
+                    operation + " failed")
+                       .c_str(),
+                   result));
+}
+
+void Check(HRESULT result, const char* operation) {
+    if (FAILED(result)) CannotSetUp(operation, result);
 }
 
 }  // namespace
 
 WebView2Host::WebView2Host(const WebView2Runtime& runtime, HWND parent, const RECT& bounds,
-                           EngineFailure onEngineFailure, RufflePage::ShortcutHeard onShortcut)
+                           RuffleControl& control, EngineFailure onEngineFailure)
     : runtime_(runtime),
       parent_(parent),
       bounds_(bounds),
+      control_(control),
       onEngineFailure_(std::move(onEngineFailure)),
       files_(PageBundleResource()),
-      server_(files_, [this] { return ReadMovie(); }),
-      page_([this](const std::string& script) { RunOnPage(script); }, std::move(onShortcut)),
+      server_(files_, [this] { return OpenMovie(); }),
       self_(std::make_shared<WebView2Host*>(this)) {
-    page_.SetRenderer(ChosenRenderer());
+    control_.Attach(*this);
 }
 
 WebView2Host::~WebView2Host() {
@@ -197,103 +202,114 @@ void WebView2Host::OnController(HRESULT result, ICoreWebView2Controller* control
 
 void WebView2Host::Configure() {
     ComPtr<ICoreWebView2Settings> settings;
-    if (SUCCEEDED(webView_->get_Settings(&settings)) && settings != nullptr) {
-        settings->put_AreDevToolsEnabled(FALSE);
-        settings->put_AreDefaultContextMenusEnabled(FALSE);
-        settings->put_AreHostObjectsAllowed(FALSE);
-        settings->put_IsZoomControlEnabled(FALSE);
-        settings->put_IsStatusBarEnabled(FALSE);
-        // Reload, find, print and the like have no place in a player; older engines lack it.
-        ComPtr<ICoreWebView2Settings3> keys;
-        if (SUCCEEDED(settings->QueryInterface(ICoreWebView2Settings3::Iid,
-                                               reinterpret_cast<void**>(keys.GetAddressOf()))) &&
-            keys) {
-            keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
-        }
+    Check(webView_->get_Settings(&settings), "get_Settings");
+    if (settings == nullptr) CannotSetUp("get_Settings", E_POINTER);
+    Check(settings->put_AreDevToolsEnabled(FALSE), "put_AreDevToolsEnabled");
+    Check(settings->put_AreDefaultContextMenusEnabled(FALSE), "put_AreDefaultContextMenusEnabled");
+    Check(settings->put_AreHostObjectsAllowed(FALSE), "put_AreHostObjectsAllowed");
+    Check(settings->put_IsZoomControlEnabled(FALSE), "put_IsZoomControlEnabled");
+    Check(settings->put_IsStatusBarEnabled(FALSE), "put_IsStatusBarEnabled");
+    // Reload, find, print and the like have no place in a player; older engines lack it.
+    ComPtr<ICoreWebView2Settings3> keys;
+    if (SUCCEEDED(settings->QueryInterface(ICoreWebView2Settings3::Iid,
+                                           reinterpret_cast<void**>(keys.GetAddressOf()))) &&
+        keys) {
+        Check(keys->put_AreBrowserAcceleratorKeysEnabled(FALSE),
+              "put_AreBrowserAcceleratorKeysEnabled");
     }
     // Transparent: with no movie, or before a movie's first frame, the backdrop behind shows.
     ComPtr<ICoreWebView2Controller2> background;
     if (SUCCEEDED(controller_->QueryInterface(
             ICoreWebView2Controller2::Iid, reinterpret_cast<void**>(background.GetAddressOf()))) &&
         background) {
-        background->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+        Check(background->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}),
+              "put_DefaultBackgroundColor");
     }
-    controller_->put_Bounds(bounds_);
+    Check(controller_->put_Bounds(bounds_), "put_Bounds");
 
     std::shared_ptr<WebView2Host*> self = self_;
     EventRegistrationToken token{};
     // The page stays where it is: it is opened once, and the movie may neither navigate it away,
     // nor reload it, nor open windows.
-    webView_->add_NavigationStarting(
-        NavigationStarting::Make([self](ICoreWebView2*,
-                                        ICoreWebView2NavigationStartingEventArgs* args) {
-            WebView2Host* host = *self;
-            EngineString uri;
-            args->get_Uri(uri.Out());
-            const bool allowed =
-                host != nullptr && !host->navigated_ && uri.View() == WideFromUtf8(PageAddress);
-            if (host != nullptr) host->navigated_ = true;
-            args->put_Cancel(allowed ? FALSE : TRUE);
-            return S_OK;
-        }).Get(),
-        &token);
-    webView_->add_NewWindowRequested(
-        NewWindowRequested::Make([](ICoreWebView2*,
-                                    ICoreWebView2NewWindowRequestedEventArgs* args) {
-            args->put_Handled(TRUE);
-            return S_OK;
-        }).Get(),
-        &token);
-    webView_->add_NavigationCompleted(
-        NavigationCompleted::Make([self](ICoreWebView2*,
-                                         ICoreWebView2NavigationCompletedEventArgs* args) {
-            WebView2Host* host = *self;
-            BOOL success = FALSE;
-            args->get_IsSuccess(&success);
-            if (host != nullptr && !success && !host->page_.IsReady()) {
-                host->Fail("The web engine could not open the player.");
-            }
-            return S_OK;
-        }).Get(),
-        &token);
-    webView_->add_ProcessFailed(
-        ProcessFailed::Make([self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-            args->get_ProcessFailedKind(&kind);
-            // Other helpers (GPU, utilities) the engine brings back by itself.
-            if (*self != nullptr &&
-                (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ||
-                 kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)) {
-                (*self)->Fail("The web engine that plays the movie stopped unexpectedly.");
-            }
-            return S_OK;
-        }).Get(),
-        &token);
-    webView_->add_WebMessageReceived(
-        WebMessageReceived::Make([self](ICoreWebView2*,
-                                        ICoreWebView2WebMessageReceivedEventArgs* args) {
-            EngineString message;
-            if (*self != nullptr && SUCCEEDED(args->TryGetWebMessageAsString(message.Out()))) {
-                (*self)->page_.Receive(Utf8FromWide(message.View()));
-            }
-            return S_OK;
-        }).Get(),
-        &token);
-    webView_->add_WebResourceRequested(
-        WebResourceRequested::Make([self](ICoreWebView2*,
-                                          ICoreWebView2WebResourceRequestedEventArgs* args) {
-            if (*self == nullptr) return S_OK;
-            try {
-                (*self)->Serve(args);
-            } catch (const std::exception& error) {
-                (*self)->Fail(error.what());
-            }
-            return S_OK;
-        }).Get(),
-        &token);
+    Check(webView_->add_NavigationStarting(
+              NavigationStarting::Make([self](ICoreWebView2*,
+                                              ICoreWebView2NavigationStartingEventArgs* args) {
+                  WebView2Host* host = *self;
+                  EngineString uri;
+                  args->get_Uri(uri.Out());
+                  const bool allowed = host != nullptr && !host->navigated_ &&
+                                       uri.View() == WideFromUtf8(PageAddress);
+                  if (host != nullptr) host->navigated_ = true;
+                  args->put_Cancel(allowed ? FALSE : TRUE);
+                  return S_OK;
+              }).Get(),
+              &token),
+          "add_NavigationStarting");
+    Check(webView_->add_NewWindowRequested(
+              NewWindowRequested::Make([](ICoreWebView2*,
+                                          ICoreWebView2NewWindowRequestedEventArgs* args) {
+                  args->put_Handled(TRUE);
+                  return S_OK;
+              }).Get(),
+              &token),
+          "add_NewWindowRequested");
+    Check(webView_->add_NavigationCompleted(
+              NavigationCompleted::Make([self](ICoreWebView2*,
+                                               ICoreWebView2NavigationCompletedEventArgs* args) {
+                  WebView2Host* host = *self;
+                  BOOL success = FALSE;
+                  args->get_IsSuccess(&success);
+                  if (host != nullptr && !success && !host->control_.IsReady()) {
+                      host->Fail("The web engine could not open the player.");
+                  }
+                  return S_OK;
+              }).Get(),
+              &token),
+          "add_NavigationCompleted");
+    Check(
+        webView_->add_ProcessFailed(
+            ProcessFailed::Make([self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                args->get_ProcessFailedKind(&kind);
+                // Other helpers (GPU, utilities) the engine brings back by itself.
+                if (*self != nullptr &&
+                    (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ||
+                     kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)) {
+                    (*self)->Fail("The web engine that plays the movie stopped unexpectedly.");
+                }
+                return S_OK;
+            }).Get(),
+            &token),
+        "add_ProcessFailed");
+    Check(
+        webView_->add_WebMessageReceived(
+            WebMessageReceived::Make([self](ICoreWebView2*,
+                                            ICoreWebView2WebMessageReceivedEventArgs* args) {
+                EngineString message;
+                if (*self != nullptr && SUCCEEDED(args->TryGetWebMessageAsString(message.Out()))) {
+                    (*self)->control_.Receive(Utf8FromWide(message.View()));
+                }
+                return S_OK;
+            }).Get(),
+            &token),
+        "add_WebMessageReceived");
+    Check(webView_->add_WebResourceRequested(
+              WebResourceRequested::Make([self](ICoreWebView2*,
+                                                ICoreWebView2WebResourceRequestedEventArgs* args) {
+                  if (*self == nullptr) return S_OK;
+                  try {
+                      (*self)->Serve(args);
+                  } catch (const std::exception& error) {
+                      (*self)->Fail(error.what());
+                  }
+                  return S_OK;
+              }).Get(),
+              &token),
+          "add_WebResourceRequested");
     const std::wstring everything = WideFromUtf8(PageOrigin) + L"/*";
-    webView_->AddWebResourceRequestedFilter(everything.c_str(),
-                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    Check(webView_->AddWebResourceRequestedFilter(everything.c_str(),
+                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+          "AddWebResourceRequestedFilter");
 
     const HRESULT opened = webView_->Navigate(WideFromUtf8(PageAddress).c_str());
     if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
@@ -308,16 +324,11 @@ void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const
     EngineString method;
     request->get_Uri(uri.Out());
     request->get_Method(method.Out());
-    const PageResponse answer =
-        server_.Answer(Utf8FromWide(method.View()), Utf8FromWide(uri.View()));
+    PageResponse answer = server_.Answer(Utf8FromWide(method.View()), Utf8FromWide(uri.View()));
 
-    // The engine reads the body from the stream's position, which a new memory stream has at 0.
+    // The engine reads the body from the stream's position, which a new stream has at 0.
     ComPtr<IStream> body;
-    if (!answer.body.empty()) {
-        body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                      static_cast<UINT>(answer.body.size())));
-        if (body == nullptr) throw std::bad_alloc();
-    }
+    if (!answer.body.empty() || answer.movie) body = ResponseStream(answer);
     ComPtr<ICoreWebView2WebResourceResponse> response;
     const HRESULT made = environment_->CreateWebResourceResponse(
         body.Get(), answer.status, WideFromUtf8(answer.reason).c_str(),
@@ -325,19 +336,16 @@ void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const
     if (SUCCEEDED(made)) args->put_Response(response.Get());
 }
 
-std::optional<std::vector<std::byte>> WebView2Host::ReadMovie() const {
-    if (page_.Movie().empty()) return std::nullopt;
-    InputFile movie(page_.Movie());
-    std::vector<std::byte> bytes(static_cast<std::size_t>(movie.Size()));
-    movie.ReadAt(0, bytes);
-    return bytes;
+std::shared_ptr<InputFile> WebView2Host::OpenMovie() const {
+    if (control_.Movie().empty()) return nullptr;
+    return std::make_shared<InputFile>(control_.Movie());
 }
 
 void WebView2Host::Fail(const std::string& utf8Message) {
     if (onEngineFailure_) onEngineFailure_(utf8Message);
 }
 
-void WebView2Host::RunOnPage(const std::string& script) {
+void WebView2Host::RunScript(const std::string& script) {
     if (webView_) webView_->ExecuteScript(WideFromUtf8(script).c_str(), nullptr);
 }
 
@@ -349,6 +357,7 @@ void WebView2Host::SetBounds(const RECT& bounds) {
 void WebView2Host::Close() noexcept {
     if (*self_ == nullptr) return;
     *self_ = nullptr;
+    control_.Detach();
     if (controller_) controller_->Close();
     webView_.Reset();
     controller_.Reset();
@@ -359,41 +368,19 @@ void WebView2Host::Close() noexcept {
     for (HANDLE process : processes) CloseHandle(process);
 }
 
-void WebView2Host::SetMovie(const NativePath& movie) {
-    page_.SetMovie(movie);
+void WebView2Host::RestartPage() {
+    if (!webView_) return;
+    navigated_ = false;
+    const HRESULT opened = webView_->Navigate(WideFromUtf8(PageAddress).c_str());
+    if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
 }
 
-void WebView2Host::Stop() {
-    page_.Stop();
-}
-
-void WebView2Host::SetVisible(bool visible) {
-    page_.SetVisible(visible);
-}
-
-bool WebView2Host::IsVisible() const {
-    return page_.IsVisible();
-}
-
-void WebView2Host::Focus() {
+void WebView2Host::FocusView() {
     if (controller_) {
         controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     } else {
         focusWanted_ = true;
     }
-    page_.Focus();
-}
-
-void WebView2Host::SetScaleMode(ScaleMode mode) {
-    page_.SetScaleMode(mode);
-}
-
-void WebView2Host::SetMenu(bool full) {
-    page_.SetMenu(full);
-}
-
-void WebView2Host::OnMovieCommand(MovieCommandHandler handler) {
-    page_.OnMovieCommand(std::move(handler));
 }
 
 }  // namespace vorlenta

@@ -5,33 +5,30 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "flash/movie_command_handler.hpp"
-#include "flash/playback_control.hpp"
 #include "flash/ruffle/page_bundle.hpp"
+#include "flash/ruffle/page_engine.hpp"
 #include "flash/ruffle/page_server.hpp"
-#include "flash/ruffle/ruffle_page.hpp"
+#include "flash/ruffle/ruffle_control.hpp"
 #include "flash/ruffle/webview2/webview2_interfaces.hpp"
 #include "flash/ruffle/webview2/webview2_runtime.hpp"
 #include "movie/native_path.hpp"
 
 namespace vorlenta {
 
-// ShockwaveFlash1 where the Flash control is missing: the Ruffle page, the same as on Linux, in a
+// Where the Flash control is missing, the Ruffle control's page, the same as on Linux, in a
 // WebView2 view over the movie area of `parent`. The engine fetches the page, Ruffle and the
-// movie from PageOrigin, and this host answers from the program's own resources and the current
-// movie; nothing else is served. What the player asks before the page is ready waits for it.
-class WebView2Host final : public PlaybackControl {
+// movie from PageOrigin, and this host answers from the program's own resources and the control's
+// current movie; nothing else is served.
+class WebView2Host final : public PageEngine {
 public:
     using EngineFailure = std::function<void(const std::string& utf8Message)>;
 
-    // Nothing starts yet. onEngineFailure hears, through the message loop, when the engine cannot
-    // start or stops; onShortcut the keys and clicks the page forwards, which reach the engine's
-    // own process and never this program's message loop.
+    // Attaches to `control`; nothing starts yet. onEngineFailure hears, through the message loop,
+    // when the engine cannot start or stops.
     WebView2Host(const WebView2Runtime& runtime, HWND parent, const RECT& bounds,
-                 EngineFailure onEngineFailure, RufflePage::ShortcutHeard onShortcut);
+                 RuffleControl& control, EngineFailure onEngineFailure);
     ~WebView2Host() override;
     WebView2Host(const WebView2Host&) = delete;
     WebView2Host& operator=(const WebView2Host&) = delete;
@@ -43,16 +40,11 @@ public:
     // Closes the view and lets the engine go, then waits a bounded time for its processes to end,
     // so that its user-data folder can be deleted after. The parent window must still exist.
     void Close() noexcept;
-    // The movie's FSCommands, as the page reports them.
-    void OnMovieCommand(MovieCommandHandler handler);
 
-    void SetMovie(const NativePath& movie) override;
-    void Stop() override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
-    void Focus() override;
-    void SetScaleMode(ScaleMode mode) override;
-    void SetMenu(bool full) override;
+    void RunScript(const std::string& script) override;
+    // The engine brings back a page's process that ended by itself; this opens the page again.
+    void RestartPage() override;
+    void FocusView() override;
 
 private:
     void OnEnvironment(HRESULT result, ICoreWebView2Environment* environment);
@@ -60,16 +52,15 @@ private:
     void Configure();
     void Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const;
     void Fail(const std::string& utf8Message);
-    void RunOnPage(const std::string& script);
-    std::optional<std::vector<std::byte>> ReadMovie() const;
+    std::shared_ptr<InputFile> OpenMovie() const;
 
     const WebView2Runtime& runtime_;
     HWND parent_;
     RECT bounds_;
+    RuffleControl& control_;
     EngineFailure onEngineFailure_;
     PageBundle files_;
     PageServer server_;
-    RufflePage page_;
     // Cleared when the host closes, so that a callback still on its way finds nobody.
     std::shared_ptr<WebView2Host*> self_;
     Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;

@@ -9,6 +9,7 @@
 
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
+#include "flash/ruffle/page_engine.hpp"
 #include "flash/ruffle/ruffle_renderer.hpp"
 #include "movie/native_path.hpp"
 
@@ -17,43 +18,52 @@ namespace vorlenta {
 // A key or click on the page that leaves full screen, as the page reports it.
 enum class PageShortcut { EscapeDown, EscapeUp, LeftDoubleClick };
 
-// The host's side of the page that runs Ruffle, the same for every web engine that hosts it: the
-// playback control's operations as scripts for the page, and the page's messages back. What the
-// player asks before the page is ready waits for it.
-class RufflePage {
+// ShockwaveFlash1 as the Ruffle page, the same for every web engine that hosts it: the playback
+// control's operations as scripts for the page, the page's messages back, and the state the
+// player set (renderer, movie, visibility, scale mode, menu), which a new page gets again. What
+// the player asks before an engine is attached and its page is ready waits for it.
+class RuffleControl final : public PlaybackControl {
 public:
-    using RunScript = std::function<void(const std::string& script)>;
     using ShortcutHeard = std::function<void(PageShortcut)>;
     // A step of a movie's start, by the page's name for it: "engine", "movie", "frame".
     using StartupStepHeard = std::function<void(std::string_view step)>;
+    // The player asked for a movie (true), or stopped or cleared it (false).
+    using MovieAsked = std::function<void(bool loading)>;
     // Ruffle gave up on the movie, for the reason it showed.
     using MovieFailureHeard = std::function<void(const std::string& reason)>;
 
-    // A host whose toolkit never sees the page's input passes onShortcut; without it the page's
-    // shortcuts are not taken up.
-    explicit RufflePage(RunScript runScript, ShortcutHeard onShortcut = {});
+    // `shipped` is the host's own renderer (none: Ruffle's pick); the user's RendererVariable
+    // overrides it, and a value that names no renderer is told on stderr and ignored.
+    explicit RuffleControl(std::optional<RuffleRenderer> shipped);
 
-    // How Ruffle is to draw the movies loaded after; without a renderer, Ruffle picks. A host
-    // asks before its first movie.
-    void SetRenderer(std::optional<RuffleRenderer> renderer);
+    // The engine whose page shows the movies from now on; its page is not ready until it says
+    // so. Detach before the engine goes.
+    void Attach(PageEngine& engine);
+    void Detach();
+
     // EmptyMovie clears the page; any other movie is loaded from MoviePathOnPage.
-    void SetMovie(const NativePath& movie);
-    void Stop();
-    void SetVisible(bool visible);
-    bool IsVisible() const { return visible_; }
-    void Focus();
-    void SetScaleMode(ScaleMode mode);
-    void SetMenu(bool full);
+    void SetMovie(const NativePath& movie) override;
+    void Stop() override;
+    // Hidden on the page rather than in the toolkit: a hidden web view keeps its last picture and
+    // would show it for a moment when shown again, while a hidden page shows the backdrop at once.
+    void SetVisible(bool visible) override;
+    bool IsVisible() const override { return visible_; }
+    void Focus() override;
+    void SetScaleMode(ScaleMode mode) override;
+    void SetMenu(bool full) override;
 
-    // The page went with the web engine's process that ran it, and the host opens it anew: from
-    // the new page's "ready" on, it shows what the player last set (the renderer, the movie,
-    // whether the page shows, the scale mode and the menu), as if asked again then.
-    void PageGone();
+    // Opens the page afresh in a new web process (a stalled start): from the new page's "ready"
+    // on, it shows what the player last set, as if asked again then.
+    void RestartPage();
 
     // The movie's FSCommands, as the page reports them.
     void OnMovieCommand(MovieCommandHandler handler) { onMovieCommand_ = std::move(handler); }
+    // A host whose toolkit never sees the page's input takes up the shortcuts the page forwards;
+    // without a handler they are dropped.
+    void OnShortcut(ShortcutHeard handler) { onShortcut_ = std::move(handler); }
     // The steps of each movie's start, as the page reports them.
     void OnStartupStep(StartupStepHeard handler) { onStartupStep_ = std::move(handler); }
+    void OnMovieAsked(MovieAsked handler) { onMovieAsked_ = std::move(handler); }
     // A movie that Ruffle cannot load, or whose engine instance died as it was built.
     void OnMovieFailed(MovieFailureHeard handler) { onMovieFailed_ = std::move(handler); }
 
@@ -67,24 +77,29 @@ public:
 
     // The movie the page is to be served; empty while it has none.
     const NativePath& Movie() const { return movie_; }
+    // How Ruffle draws the movies: the user's choice or the host's.
+    std::optional<RuffleRenderer> Renderer() const { return renderer_; }
 
 private:
+    void SetUpNewPage();
     void Load();
     void Run(std::string script);
+    void TellMovieAsked(bool loading) const;
     void ReceiveMovieCommand(std::string_view encoded);
 
-    RunScript runScript_;
-    ShortcutHeard onShortcut_;
+    PageEngine* engine_ = nullptr;
     bool ready_ = false;
     std::vector<std::string> waiting_;
+    std::optional<RuffleRenderer> renderer_;
     bool visible_ = true;
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     bool fullMenu_ = true;
-    std::optional<RuffleRenderer> renderer_;
     NativePath movie_;
     unsigned loadCount_ = 0;
     MovieCommandHandler onMovieCommand_;
+    ShortcutHeard onShortcut_;
     StartupStepHeard onStartupStep_;
+    MovieAsked onMovieAsked_;
     MovieFailureHeard onMovieFailed_;
 };
 

@@ -1,6 +1,8 @@
-#include "flash/ruffle/ruffle_page.hpp"
+#include "flash/ruffle/ruffle_control.hpp"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -62,27 +64,38 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
 
 }  // namespace
 
-RufflePage::RufflePage(RunScript runScript, ShortcutHeard onShortcut)
-    : runScript_(std::move(runScript)), onShortcut_(std::move(onShortcut)) {}
-
-void RufflePage::SetRenderer(std::optional<RuffleRenderer> renderer) {
-    renderer_ = renderer;
-    if (renderer) {
-        Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer)) + ")");
+RuffleControl::RuffleControl(std::optional<RuffleRenderer> shipped) {
+    const RendererChoice choice = ChooseRenderer(std::getenv(RendererVariable), shipped);
+    if (choice.complaint) {
+        std::fprintf(stderr, "vorlenta-player: %s\n", choice.complaint->c_str());
     }
+    renderer_ = choice.renderer;
+    SetUpNewPage();
 }
 
-void RufflePage::SetMovie(const NativePath& movie) {
+void RuffleControl::Attach(PageEngine& engine) {
+    engine_ = &engine;
+    ready_ = false;
+}
+
+void RuffleControl::Detach() {
+    engine_ = nullptr;
+    ready_ = false;
+}
+
+void RuffleControl::SetMovie(const NativePath& movie) {
     if (movie == EmptyMovie) {
         movie_.clear();
         Run("vorlenta.clear()");
+        TellMovieAsked(false);
         return;
     }
     movie_ = movie;
     Load();
+    TellMovieAsked(true);
 }
 
-void RufflePage::Load() {
+void RuffleControl::Load() {
     // A new address each time, so that the engine never takes an earlier load from its cache.
     ++loadCount_;
     const std::string url =
@@ -90,39 +103,49 @@ void RufflePage::Load() {
     Run("vorlenta.load(" + JavaScriptString(url) + ")");
 }
 
-void RufflePage::Stop() {
+void RuffleControl::Stop() {
     Run("vorlenta.stop()");
+    TellMovieAsked(false);
 }
 
-// Hidden on the page rather than in the toolkit: a hidden web view keeps its last picture and
-// would show it for a moment when shown again, while a hidden page shows the backdrop through at
-// once.
-void RufflePage::SetVisible(bool visible) {
+void RuffleControl::SetVisible(bool visible) {
     visible_ = visible;
     Run(visible ? "vorlenta.show(true)" : "vorlenta.show(false)");
 }
 
-void RufflePage::Focus() {
+void RuffleControl::Focus() {
+    if (engine_ != nullptr) {
+        engine_->FocusView();
+    }
     Run("vorlenta.focus()");
 }
 
-void RufflePage::SetScaleMode(ScaleMode mode) {
+void RuffleControl::SetScaleMode(ScaleMode mode) {
     scaleMode_ = mode;
     Run(mode == ScaleMode::NoScale ? "vorlenta.scale(\"noScale\")" : "vorlenta.scale(\"showAll\")");
 }
 
-void RufflePage::SetMenu(bool full) {
+void RuffleControl::SetMenu(bool full) {
     fullMenu_ = full;
     Run(full ? "vorlenta.menu(true)" : "vorlenta.menu(false)");
 }
 
-// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer and no
-// movie: only what differs from that is set again, the movie last, so that it starts on a page
-// already set up.
-void RufflePage::PageGone() {
+void RuffleControl::RestartPage() {
     ready_ = false;
     waiting_.clear();
-    SetRenderer(renderer_);
+    SetUpNewPage();
+    if (engine_ != nullptr) {
+        engine_->RestartPage();
+    }
+}
+
+// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer and no
+// movie: only what differs from that is set, the movie last, so that it starts on a page already
+// set up.
+void RuffleControl::SetUpNewPage() {
+    if (renderer_) {
+        Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer_)) + ")");
+    }
     if (!visible_) {
         SetVisible(false);
     }
@@ -137,7 +160,13 @@ void RufflePage::PageGone() {
     }
 }
 
-void RufflePage::Receive(std::string_view message) {
+void RuffleControl::TellMovieAsked(bool loading) const {
+    if (onMovieAsked_) {
+        onMovieAsked_(loading);
+    }
+}
+
+void RuffleControl::Receive(std::string_view message) {
     if (message.starts_with(MovieCommandMessage)) {
         ReceiveMovieCommand(message.substr(MovieCommandMessage.size()));
         return;
@@ -164,16 +193,16 @@ void RufflePage::Receive(std::string_view message) {
             return;
         }
     }
-    if (message != "ready" || ready_) {
+    if (message != "ready" || ready_ || engine_ == nullptr) {
         return;
     }
     ready_ = true;
     for (const std::string& script : std::exchange(waiting_, {})) {
-        runScript_(script);
+        engine_->RunScript(script);
     }
 }
 
-void RufflePage::ReceiveMovieCommand(std::string_view encoded) {
+void RuffleControl::ReceiveMovieCommand(std::string_view encoded) {
     const std::size_t space = encoded.find(' ');
     if (space == std::string_view::npos || !onMovieCommand_) {
         return;
@@ -185,12 +214,12 @@ void RufflePage::ReceiveMovieCommand(std::string_view encoded) {
     }
 }
 
-void RufflePage::Run(std::string script) {
+void RuffleControl::Run(std::string script) {
     if (!ready_) {
         waiting_.push_back(std::move(script));
         return;
     }
-    runScript_(script);
+    engine_->RunScript(script);
 }
 
 // Worded as the other damaged movies are; Ruffle's own words say what it found.

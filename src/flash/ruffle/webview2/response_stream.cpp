@@ -1,0 +1,153 @@
+#include "flash/ruffle/webview2/response_stream.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "flash/ruffle/webview2/com_object.hpp"
+#include "movie/input_file.hpp"
+
+namespace vorlenta {
+namespace {
+
+// IStream under the id by which ComObject answers for it.
+class StreamInterface : public IStream {
+public:
+    static inline const IID& Iid = IID_IStream;
+};
+
+class BodyStream final : public ComObject<StreamInterface> {
+public:
+    BodyStream(std::vector<std::byte> bytes, std::shared_ptr<InputFile> file)
+        : bytes_(std::move(bytes)),
+          file_(std::move(file)),
+          size_(file_ ? file_->Size() : bytes_.size()) {}
+
+    HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG wanted, ULONG* got) override {
+        if (buffer == nullptr) return STG_E_INVALIDPOINTER;
+        ULONG given = 0;
+        try {
+            given = ReadAt(position_, {static_cast<std::byte*>(buffer), wanted});
+        } catch (const std::exception&) {
+            if (got != nullptr) *got = 0;
+            return STG_E_READFAULT;
+        }
+        position_ += given;
+        if (got != nullptr) *got = given;
+        return given < wanted ? S_FALSE : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG* written) override {
+        if (written != nullptr) *written = 0;
+        return STG_E_ACCESSDENIED;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
+                                   ULARGE_INTEGER* reached) override {
+        std::int64_t base = 0;
+        switch (origin) {
+            case STREAM_SEEK_SET:
+                break;
+            case STREAM_SEEK_CUR:
+                base = static_cast<std::int64_t>(position_);
+                break;
+            case STREAM_SEEK_END:
+                base = static_cast<std::int64_t>(size_);
+                break;
+            default:
+                return STG_E_INVALIDFUNCTION;
+        }
+        const std::int64_t target = base + move.QuadPart;
+        if (target < 0) return STG_E_INVALIDFUNCTION;
+        position_ = static_cast<std::uint64_t>(target);
+        if (reached != nullptr) reached->QuadPart = position_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
+                                     ULARGE_INTEGER* written) override {
+        if (target == nullptr) return STG_E_INVALIDPOINTER;
+        std::vector<std::byte> piece(64 * 1024);
+        std::uint64_t done = 0;
+        HRESULT result = S_OK;
+        while (done < count.QuadPart) {
+            ULONG got = 0;
+            const auto wanted =
+                static_cast<ULONG>(std::min<std::uint64_t>(piece.size(), count.QuadPart - done));
+            result = Read(piece.data(), wanted, &got);
+            if (FAILED(result) || got == 0) break;
+            ULONG put = 0;
+            result = target->Write(piece.data(), got, &put);
+            done += put;
+            if (FAILED(result) || put < got) break;
+        }
+        if (read != nullptr) read->QuadPart = done;
+        if (written != nullptr) written->QuadPart = done;
+        return FAILED(result) ? result : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return STG_E_INVALIDFUNCTION;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return STG_E_INVALIDFUNCTION;
+    }
+    // A file's stream is named after its file, as the system's own file streams are.
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override {
+        if (stat == nullptr) return STG_E_INVALIDPOINTER;
+        *stat = STATSTG{};
+        stat->type = STGTY_STREAM;
+        stat->cbSize.QuadPart = size_;
+        stat->grfMode = STGM_READ;
+        if (file_ && (flags & STATFLAG_NONAME) == 0) {
+            const std::wstring& name = file_->Path();
+            const std::size_t bytes = (name.size() + 1) * sizeof(wchar_t);
+            stat->pwcsName = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+            if (stat->pwcsName == nullptr) return E_OUTOFMEMORY;
+            std::memcpy(stat->pwcsName, name.c_str(), bytes);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IStream** copy) override {
+        if (copy == nullptr) return STG_E_INVALIDPOINTER;
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+
+private:
+    ULONG ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+        if (offset >= size_) return 0;
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - offset));
+        if (file_) {
+            std::size_t done = 0;
+            while (done < count) {
+                const std::size_t got =
+                    file_->ReadSomeAt(offset + done, buffer.subspan(done, count - done));
+                if (got == 0) break;
+                done += got;
+            }
+            return static_cast<ULONG>(done);
+        }
+        std::memcpy(buffer.data(), bytes_.data() + offset, count);
+        return static_cast<ULONG>(count);
+    }
+
+    std::vector<std::byte> bytes_;
+    std::shared_ptr<InputFile> file_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+};
+
+}  // namespace
+
+Microsoft::WRL::ComPtr<IStream> ResponseStream(PageResponse& answer) {
+    Microsoft::WRL::ComPtr<IStream> stream;
+    stream.Attach(new BodyStream(std::move(answer.body), std::move(answer.movie)));
+    return stream;
+}
+
+}  // namespace vorlenta
