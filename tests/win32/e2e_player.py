@@ -79,6 +79,15 @@ def holiday_movie():
     return movie_of_stage(16000, 12000)
 
 
+def large_movie(size):
+    """An uncompressed 800 x 600 movie of `size` bytes, most of them one DefineBinaryData tag."""
+    head = swf_rect(0, 16000, 0, 12000) + struct.pack("<HH", 24 << 8, 1)
+    data = size - 8 - len(head) - 6 - 6 - 4
+    tag = struct.pack("<HIHI", (87 << 6) | 0x3F, data + 6, 1, 0) + bytes(data)
+    body = head + tag + b"\x40\x00" + b"\x00\x00"  # ShowFrame, End
+    return b"FWS" + bytes([10]) + struct.pack("<I", 8 + len(body)) + body
+
+
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
@@ -1110,10 +1119,11 @@ class WebView2Scenarios(Scenarios):
         self.wait_buttons(window, {"play": False, "fullsize": True, "stop": True})
         self.wait_content(window, GREEN, f"the page's view after {leave}")
 
-    def webview2_failure(self, step, result):
+    def webview2_failure(self, step, result, named=False):
         """The runtime reports a failing HRESULT later, through the loop: one message with it,
         status 3, and nothing left behind, the temporary movie and the user-data folder
-        included."""
+        included. A step of setting the view up is `named` in the message, and the page never
+        opens without it."""
         player = WebView2Player(self.session, self.holiday, f"webview2-{step}-fails",
                                 webview2_failing=f"{step} {result}")
         wait_for("the window Vorlenta - Holiday",
@@ -1126,6 +1136,35 @@ class WebView2Scenarios(Scenarios):
         messages = player.messages()
         check(len(messages) == 1 and f"HRESULT {result}" in messages[0],
               f"not one message with the HRESULT: {messages}")
+        if named:
+            check(step in messages[0], f"the message does not name {step}: {messages}")
+            check(not any(line.startswith("Navigate ") for line in player.log()),
+                  f"the page opened though {step} failed")
+        check(not self.session.private_folders(),
+              f"left behind: {self.session.private_folders()}")
+
+    def webview2_large_movie(self):
+        """A large movie is served from its file as the page reads it: answering the page holds
+        no copy of it, which in a 32-bit address space could fail for its size alone."""
+        size = 32 << 20
+        movie = os.path.join(self.work, "Large.swf")
+        with open(movie, "wb") as out:
+            out.write(large_movie(size))
+        program = os.path.join(self.work, "Large.exe")
+        subprocess.run([self.pack_tool, "build", "--stub", self.stub, "--movie", movie,
+                        "--output", program], check=True, stdout=subprocess.DEVNULL)
+        player = WebView2Player(self.session, program, "webview2-large")
+        window = wait_for("the window Vorlenta - Large",
+                          lambda: self.session.windows_named("Vorlenta - Large"))[0]
+        player.wait_log("the large movie the page was served",
+                        lambda log: "movie matches Nabrix_Large.swf" in log)
+        held = [int(found.group(1)) for found in (
+            re.match(r"answer to \S+/movie\.swf\?load=1 held (-?\d+) KiB more$", line)
+            for line in player.log()) if found]
+        check(len(held) == 1 and held[0] < (size >> 10) // 4,
+              f"answering the page held {held} KiB more for a movie of {size >> 10} KiB")
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(not self.session.private_folders(),
               f"left behind: {self.session.private_folders()}")
 
@@ -1217,6 +1256,13 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
                 "environment", "0x80070005")),
             ("WebView2: the view fails", lambda: webview2.webview2_failure(
                 "controller", "0x8007000E")),
+            ("WebView2: a setting fails", lambda: webview2.webview2_failure(
+                "put_AreDevToolsEnabled", "0x80004005", named=True)),
+            ("WebView2: navigation blocking fails to register", lambda: webview2.webview2_failure(
+                "add_NavigationStarting", "0x8007000E", named=True)),
+            ("WebView2: the page's origin fails to register", lambda: webview2.webview2_failure(
+                "AddWebResourceRequestedFilter", "0x80070057", named=True)),
+            ("WebView2: a large movie, served from its file", webview2.webview2_large_movie),
             ("WebView2: a runtime for this user only", webview2.webview2_per_user),
             ("register the stand-in control", lambda: session.register_control(
                 arguments.fake_control)),

@@ -6,8 +6,13 @@
 // the real runtime, events reach the player through its own thread's message loop, while the
 // view's window has a thread and message loop of its own, so that its keys and clicks never pass
 // the player's loop: Escape and double-clicks on it become the messages the page forwards.
-// FAKE_WEBVIEW2_FAIL="environment 0x8007000E" (or "controller ...") makes that step fail.
+// FAKE_WEBVIEW2_FAIL="environment 0x8007000E" (or "controller ...", or a setting's or
+// registration's method: "put_AreDevToolsEnabled ...", "add_NavigationStarting ...",
+// "AddWebResourceRequestedFilter ...") makes that step fail. For each answer with a body it logs
+// how much more memory the process held once the player had answered, before the body was read.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -73,9 +78,9 @@ std::string Hex(HRESULT result) {
 }
 
 // The failure FAKE_WEBVIEW2_FAIL asks of a step, if any.
-std::optional<HRESULT> FailureOf(const char* step) {
+std::optional<HRESULT> FailureOf(const std::string& step) {
     const std::string wanted = Utf8(Environment(L"FAKE_WEBVIEW2_FAIL"));
-    const std::string prefix = std::string(step) + " ";
+    const std::string prefix = step + " ";
     if (!wanted.starts_with(prefix)) return std::nullopt;
     return static_cast<HRESULT>(std::stoul(wanted.substr(prefix.size()), nullptr, 16));
 }
@@ -240,13 +245,30 @@ struct Handlers {
     ICoreWebView2WebResourceRequestedEventHandler* webResourceRequested = nullptr;
 };
 
+// The failure FAKE_WEBVIEW2_FAIL asks of a method, logged as it happens.
+std::optional<HRESULT> Failing(const std::string& method) {
+    const std::optional<HRESULT> failure = FailureOf(method);
+    if (failure) Log(method + " fails with " + Hex(*failure));
+    return failure;
+}
+
+// The process's memory in use, in KiB.
+long long MemoryInUseKib() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return static_cast<long long>(counters.WorkingSetSize / 1024);
+}
+
 template <class Handler>
-void Keep(Handler*& slot, Handler* handler, EventRegistrationToken* token, const char* name) {
+HRESULT Keep(Handler*& slot, Handler* handler, EventRegistrationToken* token, const char* name) {
+    if (const std::optional<HRESULT> failure = Failing(std::string("add_") + name)) return *failure;
     Log(std::string("add ") + name);
     if (slot != nullptr) slot->Release();
     slot = handler;
     if (slot != nullptr) slot->AddRef();
     if (token != nullptr) token->value = 1;
+    return S_OK;
 }
 
 class FakeResponse final : public ICoreWebView2WebResourceResponse {
@@ -408,6 +430,9 @@ public:
 
 private:
     static HRESULT Put(const char* name, BOOL on) {
+        if (const std::optional<HRESULT> failure = Failing(std::string("put_") + name)) {
+            return *failure;
+        }
         Log(std::string("put ") + name + (on ? " = true" : " = false"));
         return S_OK;
     }
@@ -440,8 +465,7 @@ public:
     UNEXPECTED(NavigateToString, LPCWSTR)
     HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                      EventRegistrationToken* t) override {
-        Keep(handlers_.navigationStarting, h, t, "NavigationStarting");
-        return S_OK;
+        return Keep(handlers_.navigationStarting, h, t, "NavigationStarting");
     }
     UNEXPECTED(remove_NavigationStarting, EventRegistrationToken)
     UNEXPECTED(add_ContentLoading, IUnknown*, EventRegistrationToken*)
@@ -452,8 +476,7 @@ public:
     UNEXPECTED(remove_HistoryChanged, EventRegistrationToken)
     HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
         ICoreWebView2NavigationCompletedEventHandler* h, EventRegistrationToken* t) override {
-        Keep(handlers_.navigationCompleted, h, t, "NavigationCompleted");
-        return S_OK;
+        return Keep(handlers_.navigationCompleted, h, t, "NavigationCompleted");
     }
     UNEXPECTED(remove_NavigationCompleted, EventRegistrationToken)
     UNEXPECTED(add_FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
@@ -468,8 +491,7 @@ public:
     UNEXPECTED(remove_PermissionRequested, EventRegistrationToken)
     HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                                 EventRegistrationToken* t) override {
-        Keep(handlers_.processFailed, h, t, "ProcessFailed");
-        return S_OK;
+        return Keep(handlers_.processFailed, h, t, "ProcessFailed");
     }
     UNEXPECTED(remove_ProcessFailed, EventRegistrationToken)
     UNEXPECTED(AddScriptToExecuteOnDocumentCreated, LPCWSTR, IUnknown*)
@@ -492,8 +514,7 @@ public:
     UNEXPECTED(PostWebMessageAsString, LPCWSTR)
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                      EventRegistrationToken* t) override {
-        Keep(handlers_.webMessageReceived, h, t, "WebMessageReceived");
-        return S_OK;
+        return Keep(handlers_.webMessageReceived, h, t, "WebMessageReceived");
     }
     UNEXPECTED(remove_WebMessageReceived, EventRegistrationToken)
     UNEXPECTED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, IUnknown*)
@@ -510,8 +531,7 @@ public:
     UNEXPECTED(Stop)
     HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                      EventRegistrationToken* t) override {
-        Keep(handlers_.newWindowRequested, h, t, "NewWindowRequested");
-        return S_OK;
+        return Keep(handlers_.newWindowRequested, h, t, "NewWindowRequested");
     }
     UNEXPECTED(remove_NewWindowRequested, EventRegistrationToken)
     UNEXPECTED(add_DocumentTitleChanged, IUnknown*, EventRegistrationToken*)
@@ -525,12 +545,14 @@ public:
     UNEXPECTED(get_ContainsFullScreenElement, BOOL*)
     HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
         ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* t) override {
-        Keep(handlers_.webResourceRequested, h, t, "WebResourceRequested");
-        return S_OK;
+        return Keep(handlers_.webResourceRequested, h, t, "WebResourceRequested");
     }
     UNEXPECTED(remove_WebResourceRequested, EventRegistrationToken)
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(
         const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+        if (const std::optional<HRESULT> failure = Failing("AddWebResourceRequestedFilter")) {
+            return *failure;
+        }
         Log("AddWebResourceRequestedFilter " + Utf8(uri) + " context " + std::to_string(context));
         std::wstring filter = uri;
         if (!filter.empty() && filter.back() == L'*') filter.pop_back();
@@ -857,8 +879,13 @@ FakeWebView::Fetched FakeWebView::Fetch(const std::string& url) {
         return fetched;
     }
     auto* args = new ResourceRequestedArgs(wide);
+    const long long before = MemoryInUseKib();
     handlers_.webResourceRequested->Invoke(this, args);
+    const long long held = MemoryInUseKib() - before;
     if (FakeResponse* response = args->response) {
+        if (response->content != nullptr) {
+            Log("answer to " + url + " held " + std::to_string(held) + " KiB more");
+        }
         fetched.status = response->status;
         fetched.headers = response->headers;
         // Read from where the stream stands, as the engine does.
