@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -353,7 +352,7 @@ TEST_F(RuffleControlTest, TellsWhenAMovieIsAskedForAndWhenItIsCalledOff) {
 }
 
 // The user's renderer variable against the host's own choice: what the page is told before the
-// first movie, and what the user is told on stderr.
+// first movie, and whether the user is to be told of a bad name.
 struct RendererCase {
     const char* name;
     const char* value;
@@ -388,9 +387,7 @@ private:
 };
 
 TEST_P(RuffleControlRendererTest, TheChosenRendererGoesToEveryPageBeforeItsMovie) {
-    testing::internal::CaptureStderr();
     RuffleControl control{GetParam().shipped};
-    const std::string complaint = testing::internal::GetCapturedStderr();
     FakeEngine engine;
     control.Attach(engine);
     control.SetMovie("/tmp/Nabrix_Holiday.swf");
@@ -399,8 +396,7 @@ TEST_P(RuffleControlRendererTest, TheChosenRendererGoesToEveryPageBeforeItsMovie
     std::vector<std::string> expected = GetParam().told;
     expected.push_back("vorlenta.load(\"movie.swf?load=1\")");
     EXPECT_EQ(engine.scripts, expected);
-    EXPECT_EQ(complaint.find(RendererVariable) != std::string::npos, GetParam().complains)
-        << complaint;
+    EXPECT_EQ(control.RendererComplaint().has_value(), GetParam().complains);
 
     engine.scripts.clear();
     control.RestartPage();

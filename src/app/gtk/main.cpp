@@ -41,6 +41,9 @@ void EndOnEngineFailure(vorlenta::TMainForm& form, const std::string& message) {
 
 int Run() {
     vorlenta::RuffleControl flash(vorlenta::ShippedRenderer);
+    if (flash.RendererComplaint()) {
+        std::fprintf(stderr, "vorlenta-player: %s\n", flash.RendererComplaint()->c_str());
+    }
     // Started once the window is painted; it goes after the window that shows its view.
     std::unique_ptr<vorlenta::RuffleEngine> engine;
     vorlenta::GtkMainWindow window;

@@ -59,7 +59,8 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     }
     if (runtime) {
         try {
-            // Ruffle's own pick: WebGPU where the engine has it.
+            // Ruffle's own pick: WebGPU where the engine has it. A windowed program has no stderr
+            // to tell of a renderer name it does not know.
             ruffle = std::make_unique<RuffleControl>(std::nullopt);
             // The page's keys and clicks reach the engine's own process, never this loop.
             ruffle->OnShortcut(

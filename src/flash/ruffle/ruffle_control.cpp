@@ -1,7 +1,6 @@
 #include "flash/ruffle/ruffle_control.hpp"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -65,11 +64,9 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
 }  // namespace
 
 RuffleControl::RuffleControl(std::optional<RuffleRenderer> shipped) {
-    const RendererChoice choice = ChooseRenderer(std::getenv(RendererVariable), shipped);
-    if (choice.complaint) {
-        std::fprintf(stderr, "vorlenta-player: %s\n", choice.complaint->c_str());
-    }
+    RendererChoice choice = ChooseRenderer(std::getenv(RendererVariable), shipped);
     renderer_ = choice.renderer;
+    rendererComplaint_ = std::move(choice.complaint);
     SetUpNewPage();
 }
 

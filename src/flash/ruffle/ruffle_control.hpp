@@ -33,7 +33,8 @@ public:
     using MovieFailureHeard = std::function<void(const std::string& reason)>;
 
     // `shipped` is the host's own renderer (none: Ruffle's pick); the user's RendererVariable
-    // overrides it, and a value that names no renderer is told on stderr and ignored.
+    // overrides it, and a value that names no renderer is ignored, with RendererComplaint for
+    // the user.
     explicit RuffleControl(std::optional<RuffleRenderer> shipped);
 
     // The engine whose page shows the movies from now on; its page is not ready until it says
@@ -77,8 +78,8 @@ public:
 
     // The movie the page is to be served; empty while it has none.
     const NativePath& Movie() const { return movie_; }
-    // How Ruffle draws the movies: the user's choice or the host's.
-    std::optional<RuffleRenderer> Renderer() const { return renderer_; }
+    // One line for a front end that can tell the user, when RendererVariable names no renderer.
+    const std::optional<std::string>& RendererComplaint() const { return rendererComplaint_; }
 
 private:
     void SetUpNewPage();
@@ -91,6 +92,7 @@ private:
     bool ready_ = false;
     std::vector<std::string> waiting_;
     std::optional<RuffleRenderer> renderer_;
+    std::optional<std::string> rendererComplaint_;
     bool visible_ = true;
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     bool fullMenu_ = true;
