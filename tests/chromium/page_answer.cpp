@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     const vorlenta::PageBundle bundle(bundleBytes);
     const std::filesystem::path movie = argv[2];
     const vorlenta::PageServer server(
-        bundle, [&movie] { return std::make_shared<vorlenta::InputFile>(movie.native()); });
+        bundle, [&movie] { return std::make_unique<vorlenta::InputFile>(movie.native()); });
     const vorlenta::PageResponse answer = server.Answer(argv[3], argv[4]);
 
     std::string head = "{\"status\":" + std::to_string(answer.status) +

@@ -60,10 +60,10 @@ protected:
     test::TempDir folder;
     std::optional<std::filesystem::path> movie = folder / "Nabrix_Holiday.swf";
     bool movieFails = false;
-    PageServer server{bundle, [this]() -> std::shared_ptr<InputFile> {
+    PageServer server{bundle, [this]() -> std::unique_ptr<InputFile> {
                           if (movieFails) throw std::runtime_error("cannot read");
                           if (!movie) return nullptr;
-                          return std::make_shared<InputFile>(movie->native());
+                          return std::make_unique<InputFile>(movie->native());
                       }};
 
     void SetUp() override { test::WriteBytes(*movie, Bytes("FWS movie")); }

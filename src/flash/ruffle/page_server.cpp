@@ -18,12 +18,14 @@ PageResponse Refusal(int status, std::string reason) {
 }
 
 // The engine is to keep no copy of its own.
-PageResponse Found(std::string contentType, std::vector<std::byte> body) {
+PageResponse Found(std::string contentType, std::vector<std::byte> body,
+                   std::unique_ptr<InputFile> movie = nullptr) {
     PageResponse response;
     response.status = 200;
     response.reason = "OK";
     response.headers = {{"Content-Type", std::move(contentType)}, {"Cache-Control", "no-store"}};
     response.body = std::move(body);
+    response.movie = std::move(movie);
     return response;
 }
 
@@ -56,16 +58,14 @@ PageResponse PageServer::Answer(std::string_view method, std::string_view url) c
     if (!path) return Refusal(404, "Not Found");
     if (method != "GET") return Refusal(405, "Method Not Allowed");
     if (*path == MoviePathOnPage) {
-        std::shared_ptr<InputFile> movie;
+        std::unique_ptr<InputFile> movie;
         try {
             movie = movie_();
         } catch (const std::exception&) {
             return Refusal(500, "Internal Server Error");
         }
         if (!movie) return Refusal(404, "Not Found");
-        PageResponse response = Found(MovieType, {});
-        response.movie = std::move(movie);
-        return response;
+        return Found(MovieType, {}, std::move(movie));
     }
     if (!IsPlainPagePath(*path)) return Refusal(404, "Not Found");
     std::optional<std::vector<std::byte>> file = files_.Find(*path);

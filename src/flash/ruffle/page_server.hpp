@@ -28,7 +28,7 @@ struct PageResponse {
     // A page file's bytes. The movie comes as its file instead, opened, for the engine to read
     // as it goes: a large movie is never copied whole into memory.
     std::vector<std::byte> body;
-    std::shared_ptr<InputFile> movie;
+    std::unique_ptr<InputFile> movie;
 
     // The headers one a line, "Name: value" separated by CRLF, as WebView2 takes them.
     std::string HeaderLines() const;
@@ -41,7 +41,7 @@ class PageServer {
 public:
     // The current movie, opened; null while the page has no movie. May throw when the movie
     // cannot be opened.
-    using MovieSource = std::function<std::shared_ptr<InputFile>()>;
+    using MovieSource = std::function<std::unique_ptr<InputFile>()>;
 
     PageServer(const PageBundle& files, MovieSource movie);
 

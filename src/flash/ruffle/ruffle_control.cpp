@@ -70,6 +70,8 @@ RuffleControl::RuffleControl(std::optional<RuffleRenderer> shipped) {
     SetUpNewPage();
 }
 
+RuffleControl::~RuffleControl() = default;
+
 void RuffleControl::Attach(PageEngine& engine) {
     engine_ = &engine;
     ready_ = false;

@@ -36,6 +36,10 @@ public:
     // overrides it, and a value that names no renderer is ignored, with RendererComplaint for
     // the user.
     explicit RuffleControl(std::optional<RuffleRenderer> shipped);
+    // Out of line: a program that holds the control gets one copy of its tear-down.
+    ~RuffleControl() override;
+    RuffleControl(const RuffleControl&) = delete;
+    RuffleControl& operator=(const RuffleControl&) = delete;
 
     // The engine whose page shows the movies from now on; its page is not ready until it says
     // so. Detach before the engine goes.

@@ -22,7 +22,7 @@ public:
 
 class BodyStream final : public ComObject<StreamInterface> {
 public:
-    BodyStream(std::vector<std::byte> bytes, std::shared_ptr<InputFile> file)
+    BodyStream(std::vector<std::byte> bytes, std::unique_ptr<InputFile> file)
         : bytes_(std::move(bytes)),
           file_(std::move(file)),
           size_(file_ ? file_->Size() : bytes_.size()) {}
@@ -66,26 +66,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
-                                     ULARGE_INTEGER* written) override {
-        if (target == nullptr) return STG_E_INVALIDPOINTER;
-        std::vector<std::byte> piece(64 * 1024);
-        std::uint64_t done = 0;
-        HRESULT result = S_OK;
-        while (done < count.QuadPart) {
-            ULONG got = 0;
-            const auto wanted =
-                static_cast<ULONG>(std::min<std::uint64_t>(piece.size(), count.QuadPart - done));
-            result = Read(piece.data(), wanted, &got);
-            if (FAILED(result) || got == 0) break;
-            ULONG put = 0;
-            result = target->Write(piece.data(), got, &put);
-            done += put;
-            if (FAILED(result) || put < got) break;
-        }
-        if (read != nullptr) read->QuadPart = done;
-        if (written != nullptr) written->QuadPart = done;
-        return FAILED(result) ? result : S_OK;
+    // The engine reads the body itself; nothing asks a response's stream to copy itself.
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                     ULARGE_INTEGER*) override {
+        return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
@@ -95,20 +79,12 @@ public:
     HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
         return STG_E_INVALIDFUNCTION;
     }
-    // A file's stream is named after its file, as the system's own file streams are.
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override {
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
         if (stat == nullptr) return STG_E_INVALIDPOINTER;
         *stat = STATSTG{};
         stat->type = STGTY_STREAM;
         stat->cbSize.QuadPart = size_;
         stat->grfMode = STGM_READ;
-        if (file_ && (flags & STATFLAG_NONAME) == 0) {
-            const std::wstring& name = file_->Path();
-            const std::size_t bytes = (name.size() + 1) * sizeof(wchar_t);
-            stat->pwcsName = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-            if (stat->pwcsName == nullptr) return E_OUTOFMEMORY;
-            std::memcpy(stat->pwcsName, name.c_str(), bytes);
-        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Clone(IStream** copy) override {
@@ -137,7 +113,7 @@ private:
     }
 
     std::vector<std::byte> bytes_;
-    std::shared_ptr<InputFile> file_;
+    std::unique_ptr<InputFile> file_;
     std::uint64_t size_;
     std::uint64_t position_ = 0;
 };
@@ -145,8 +121,12 @@ private:
 }  // namespace
 
 Microsoft::WRL::ComPtr<IStream> ResponseStream(PageResponse& answer) {
-    Microsoft::WRL::ComPtr<IStream> stream;
-    stream.Attach(new BodyStream(std::move(answer.body), std::move(answer.movie)));
+    IStream* made = new BodyStream(std::move(answer.body), std::move(answer.movie));
+    // mingw-w64's ComPtr::Attach takes a reference of its own, unlike Microsoft's: the pointer
+    // takes one, and the creator's goes, or the stream (and with it the movie's file) would
+    // outlive every reader.
+    Microsoft::WRL::ComPtr<IStream> stream(made);
+    made->Release();
     return stream;
 }
 

@@ -66,18 +66,21 @@ std::vector<HANDLE> OpenEngineProcesses() {
     std::vector<HANDLE> processes;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return processes;
-    std::vector<std::pair<DWORD, DWORD>> all;  // process, parent
+    // Process and parent, one after the other: a vector of pairs would be one more vector's
+    // code in every stub.
+    std::vector<DWORD> all;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry)) {
-        all.emplace_back(entry.th32ProcessID, entry.th32ParentProcessID);
+        all.push_back(entry.th32ProcessID);
+        all.push_back(entry.th32ParentProcessID);
     }
     CloseHandle(snapshot);
     std::vector<DWORD> family{GetCurrentProcessId()};
     for (std::size_t i = 0; i < family.size(); ++i) {
-        for (const auto& [process, parent] : all) {
-            if (parent == family[i] && process != family[i]) family.push_back(process);
+        for (std::size_t at = 0; at + 1 < all.size(); at += 2) {
+            if (all[at + 1] == family[i] && all[at] != family[i]) family.push_back(all[at]);
         }
     }
     for (std::size_t i = 1; i < family.size(); ++i) {
@@ -336,9 +339,9 @@ void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const
     if (SUCCEEDED(made)) args->put_Response(response.Get());
 }
 
-std::shared_ptr<InputFile> WebView2Host::OpenMovie() const {
+std::unique_ptr<InputFile> WebView2Host::OpenMovie() const {
     if (control_.Movie().empty()) return nullptr;
-    return std::make_shared<InputFile>(control_.Movie());
+    return std::make_unique<InputFile>(control_.Movie());
 }
 
 void WebView2Host::Fail(const std::string& utf8Message) {
@@ -371,8 +374,7 @@ void WebView2Host::Close() noexcept {
 void WebView2Host::RestartPage() {
     if (!webView_) return;
     navigated_ = false;
-    const HRESULT opened = webView_->Navigate(WideFromUtf8(PageAddress).c_str());
-    if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
+    webView_->Navigate(WideFromUtf8(PageAddress).c_str());
 }
 
 void WebView2Host::FocusView() {

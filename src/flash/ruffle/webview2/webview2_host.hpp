@@ -52,7 +52,7 @@ private:
     void Configure();
     void Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const;
     void Fail(const std::string& utf8Message);
-    std::shared_ptr<InputFile> OpenMovie() const;
+    std::unique_ptr<InputFile> OpenMovie() const;
 
     const WebView2Runtime& runtime_;
     HWND parent_;
