@@ -71,19 +71,18 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
                                                    if (form != nullptr) form->EngineFailed(message);
                                                });
         } catch (const std::exception& error) {
-            ruffle.reset();
             unavailable = std::make_unique<UnavailableControl>(error.what());
         }
     }
-    PlaybackControl& ShockwaveFlash1 = activeX  ? static_cast<PlaybackControl&>(*activeX)
-                                       : ruffle ? static_cast<PlaybackControl&>(*ruffle)
-                                                : *unavailable;
+    PlaybackControl& ShockwaveFlash1 = activeX   ? static_cast<PlaybackControl&>(*activeX)
+                                       : webView ? static_cast<PlaybackControl&>(*ruffle)
+                                                 : *unavailable;
 
     TMainForm mainForm(window, ShockwaveFlash1, platform);
     form = &mainForm;
     FormEvents events = mainForm.Events();
     if (activeX) activeX->OnMovieCommand(events.movieCommand);
-    if (ruffle) ruffle->OnMovieCommand(events.movieCommand);
+    if (webView) ruffle->OnMovieCommand(events.movieCommand);
     events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX, &webView] {
         // The engine and its processes go before the folder they keep their data in.
         if (webView) webView->Close();

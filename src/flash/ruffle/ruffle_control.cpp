@@ -63,10 +63,8 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
 
 }  // namespace
 
-RuffleControl::RuffleControl(std::optional<RuffleRenderer> shipped) {
-    RendererChoice choice = ChooseRenderer(std::getenv(RendererVariable), shipped);
-    renderer_ = choice.renderer;
-    rendererComplaint_ = std::move(choice.complaint);
+RuffleControl::RuffleControl(std::optional<RuffleRenderer> shipped)
+    : renderer_(ChooseRenderer(std::getenv(RendererVariable), shipped)) {
     SetUpNewPage();
 }
 
@@ -142,8 +140,8 @@ void RuffleControl::RestartPage() {
 // movie: only what differs from that is set, the movie last, so that it starts on a page already
 // set up.
 void RuffleControl::SetUpNewPage() {
-    if (renderer_) {
-        Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer_)) + ")");
+    if (renderer_.renderer) {
+        Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer_.renderer)) + ")");
     }
     if (!visible_) {
         SetVisible(false);

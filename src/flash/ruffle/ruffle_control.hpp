@@ -83,7 +83,7 @@ public:
     // The movie the page is to be served; empty while it has none.
     const NativePath& Movie() const { return movie_; }
     // One line for a front end that can tell the user, when RendererVariable names no renderer.
-    const std::optional<std::string>& RendererComplaint() const { return rendererComplaint_; }
+    const std::optional<std::string>& RendererComplaint() const { return renderer_.complaint; }
 
 private:
     void SetUpNewPage();
@@ -95,8 +95,7 @@ private:
     PageEngine* engine_ = nullptr;
     bool ready_ = false;
     std::vector<std::string> waiting_;
-    std::optional<RuffleRenderer> renderer_;
-    std::optional<std::string> rendererComplaint_;
+    RendererChoice renderer_;
     bool visible_ = true;
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     bool fullMenu_ = true;

@@ -61,11 +61,11 @@ std::string WithResult(const char* what, HRESULT result) {
     return std::string(what) + " (HRESULT " + HexCode(static_cast<std::uint32_t>(result)) + ").";
 }
 
-// The processes this one started, and theirs: the engine's browser and its helpers.
+// The processes this one started, and theirs: the engine's browser and its helpers; null for one
+// that is gone before it could be opened.
 std::vector<HANDLE> OpenEngineProcesses() {
-    std::vector<HANDLE> processes;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return processes;
+    if (snapshot == INVALID_HANDLE_VALUE) return {};
     // Process and parent, one after the other: a vector of pairs would be one more vector's
     // code in every stub.
     std::vector<DWORD> all;
@@ -83,10 +83,10 @@ std::vector<HANDLE> OpenEngineProcesses() {
             if (all[at + 1] == family[i] && all[at] != family[i]) family.push_back(all[at]);
         }
     }
+    // Sized at once rather than grown: growing would be one more vector's code in every stub.
+    std::vector<HANDLE> processes(family.size() - 1);
     for (std::size_t i = 1; i < family.size(); ++i) {
-        if (const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, family[i])) {
-            processes.push_back(process);
-        }
+        processes[i - 1] = OpenProcess(SYNCHRONIZE, FALSE, family[i]);
     }
     return processes;
 }
@@ -96,7 +96,7 @@ std::vector<HANDLE> OpenEngineProcesses() {
 void WaitForExit(const std::vector<HANDLE>& processes) {
     const ULONGLONG deadline = GetTickCount64() + ProcessExitTimeoutMs;
     for (HANDLE process : processes) {
-        for (;;) {
+        while (process != nullptr) {
             const ULONGLONG now = GetTickCount64();
             if (now >= deadline) return;
             const DWORD woke = MsgWaitForMultipleObjectsEx(
@@ -111,11 +111,10 @@ void WaitForExit(const std::vector<HANDLE>& processes) {
 // A step of setting the view up that failed: the page must not open without it, since it could
 // then run unrestricted.
 [[noreturn]] void CannotSetUp(const char* operation, HRESULT result) {
-    throw std::runtime_error(
-        WithResult((std::string("The web engine that plays the movie cannot be set up: ") +
-                    operation + " failed")
-                       .c_str(),
-                   result));
+    std::string what = "The web engine that plays the movie cannot be set up: ";
+    what += operation;
+    what += " failed";
+    throw std::runtime_error(WithResult(what.c_str(), result));
 }
 
 void Check(HRESULT result, const char* operation) {
@@ -314,8 +313,7 @@ void WebView2Host::Configure() {
                                                   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
           "AddWebResourceRequestedFilter");
 
-    const HRESULT opened = webView_->Navigate(WideFromUtf8(PageAddress).c_str());
-    if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
+    OpenPage();
     // The player gave the movie the keys before the view was there to take them.
     if (focusWanted_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
@@ -368,13 +366,20 @@ void WebView2Host::Close() noexcept {
     if (!started_) return;
     const std::vector<HANDLE> processes = OpenEngineProcesses();
     WaitForExit(processes);
-    for (HANDLE process : processes) CloseHandle(process);
+    for (HANDLE process : processes) {
+        if (process != nullptr) CloseHandle(process);
+    }
+}
+
+void WebView2Host::OpenPage() {
+    const HRESULT opened = webView_->Navigate(WideFromUtf8(PageAddress).c_str());
+    if (FAILED(opened)) Fail(WithResult("The web engine could not open the player", opened));
 }
 
 void WebView2Host::RestartPage() {
     if (!webView_) return;
     navigated_ = false;
-    webView_->Navigate(WideFromUtf8(PageAddress).c_str());
+    OpenPage();
 }
 
 void WebView2Host::FocusView() {

@@ -50,6 +50,7 @@ private:
     void OnEnvironment(HRESULT result, ICoreWebView2Environment* environment);
     void OnController(HRESULT result, ICoreWebView2Controller* controller);
     void Configure();
+    void OpenPage();
     void Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const;
     void Fail(const std::string& utf8Message);
     std::unique_ptr<InputFile> OpenMovie() const;
