@@ -8,19 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "flash/ruffle/webview2/com_object.hpp"
+#include "flash/com_object_win32.hpp"
 #include "movie/input_file.hpp"
 
 namespace vorlenta {
 namespace {
 
-// IStream under the id by which ComObject answers for it.
-class StreamInterface : public IStream {
-public:
-    static inline const IID& Iid = IID_IStream;
-};
-
-class BodyStream final : public ComObject<StreamInterface> {
+class BodyStream final : public ComObject<BodyStream, Answering<IStream, ISequentialStream>> {
 public:
     BodyStream(std::vector<std::byte> bytes, std::unique_ptr<InputFile> file)
         : bytes_(std::move(bytes)),
