@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,8 @@
 #include "flash/ruffle/page_bundle.hpp"
 #include "flash/ruffle/page_files.hpp"
 #include "flash/ruffle/page_server.hpp"
+#include "fuzz_files.hpp"
+#include "movie/input_file.hpp"
 #include "page_bundle_writer.hpp"
 
 namespace {
@@ -27,15 +31,32 @@ struct Page {
     std::vector<std::byte> bundleBytes = vorlenta::fuzz::PageBundleBytes(files);
     vorlenta::PageBundle bundle{bundleBytes};
     std::vector<std::byte> movie = std::vector<std::byte>(40, std::byte{'F'});
+    std::filesystem::path movieFile = WrittenMovie();
     MovieState state = MovieState::There;
-    vorlenta::PageServer server{bundle, [this]() -> std::optional<std::vector<std::byte>> {
+    vorlenta::PageServer server{bundle, [this]() -> std::unique_ptr<vorlenta::InputFile> {
                                     if (state == MovieState::Unreadable) {
                                         throw std::runtime_error("cannot read the movie");
                                     }
-                                    if (state == MovieState::None) return std::nullopt;
-                                    return movie;
+                                    if (state == MovieState::None) return nullptr;
+                                    return std::make_unique<vorlenta::InputFile>(movieFile);
                                 }};
+
+    // The page serves the movie from its file, as the player does.
+    std::filesystem::path WrittenMovie() const {
+        const std::filesystem::path path = vorlenta::fuzz::Scratch().path / "movie.swf";
+        vorlenta::fuzz::WriteFile(path, movie);
+        return path;
+    }
 };
+
+// What the engine reads of the body: a page file's bytes, or the movie's file from its start.
+std::vector<std::byte> Body(const vorlenta::PageResponse& response) {
+    if (!response.movie) return response.body;
+    if (!response.body.empty()) __builtin_trap();
+    std::vector<std::byte> bytes(static_cast<std::size_t>(response.movie->Size()));
+    response.movie->ReadAt(0, bytes);
+    return bytes;
+}
 
 std::vector<std::byte> Bytes(std::string_view text) {
     const auto bytes = std::as_bytes(std::span(text));
@@ -81,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (response.status == 200) {
         if (!get || !path) __builtin_trap();
         if (moviePath) {
-            if (page.state != MovieState::There || response.body != page.movie) __builtin_trap();
+            if (page.state != MovieState::There || Body(response) != page.movie) __builtin_trap();
         } else if (file == page.files.end() || response.body != Bytes(file->body)) {
             __builtin_trap();
         }
         return 0;
     }
-    if (!response.body.empty()) __builtin_trap();
+    if (!Body(response).empty()) __builtin_trap();
     // A file the page holds, asked for as the engine asks for it, is never refused.
     if (get && file != page.files.end()) __builtin_trap();
     if (get && moviePath && page.state == MovieState::There) __builtin_trap();

@@ -9,12 +9,12 @@
 #include <span>
 #include <stdexcept>
 
+#include "app/client_fit.hpp"
 #include "fuzz_files.hpp"
 #include "movie/embedded_movie.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/stage_probe.hpp"
 #include "movie/swf_header.hpp"
-#include "movie/window_fit.hpp"
 
 namespace {
 
