@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/client_fit.hpp"
 #include "app/control_bar_layout.hpp"
 #include "app/form_design.hpp"
 #include "app/win32/bitmaps.hpp"
