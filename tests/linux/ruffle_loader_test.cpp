@@ -24,7 +24,7 @@ extern "C" {
 namespace vorlenta {
 namespace {
 
-// What RuffleLoader::Start throws in a child process made to fail as `fail` makes it: a child,
+// What LoadRuffleEngine throws in a child process made to fail as `fail` makes it: a child,
 // so that nothing else fails.
 std::string StartFailureWhen(const std::function<bool()>& fail) {
     int report[2];
@@ -35,8 +35,8 @@ std::string StartFailureWhen(const std::function<bool()>& fail) {
         std::string message = "started";
         if (!fail()) ::_exit(1);
         try {
-            RuffleLoader loader([](const std::string&) {});
-            loader.Start();
+            RuffleControl control(ShippedRenderer);
+            LoadRuffleEngine(control, [](const std::string&) {});
         } catch (const std::exception& error) {
             message = error.what();
         }
