@@ -1,17 +1,17 @@
 // `vorlenta-pack build` on a stub and a movie cut from the input: byte 0 bit 0 puts the stubs'
 // marker at the stub's end, bytes 1 and 2 (little-endian) give the stub's length, the stub
-// follows and the rest is the movie. A build either is refused with a runtime_error and leaves
+// follows and the rest is the movie. A build either is refused with a Failure and leaves
 // nothing beside its inputs, or writes a player file in which the player finds exactly the movie,
 // which carries no signature, and which packed again with the same movie comes out the same.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 #include "fuzz_files.hpp"
 #include "movie/certificate_table.hpp"
+#include "movie/failure.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/stub_marker.hpp"
 #include "pack_commands.hpp"
@@ -23,7 +23,7 @@ bool Build(const std::filesystem::path& stub, const std::filesystem::path& movie
     try {
         vorlenta::pack::BuildPlayerFile(stub, movie, output);
         return true;
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         return false;
     }
 }
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<vorlenta::MovieLocation> found;
     try {
         found = vorlenta::LocateEmbeddedMovie(player, "out");
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         __builtin_trap();
     }
     if (!found || found->length != movie.size() ||

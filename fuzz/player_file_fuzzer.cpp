@@ -1,17 +1,17 @@
 // The player's read of its own file, whole, as it starts: the movie found before any signature,
 // copied out of the file on disk, its header probed from the copy, and the window fitted to it.
 // Each step is checked against the readers of bytes in memory: the file carries no movie and
-// nothing is written, or it is refused with a runtime_error and nothing is written, or the copy is
+// nothing is written, or it is refused with a Failure and nothing is written, or the copy is
 // the movie byte for byte and its header reads as the movie's own.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
-#include <stdexcept>
 
 #include "app/client_fit.hpp"
 #include "fuzz_files.hpp"
 #include "movie/embedded_movie.hpp"
+#include "movie/failure.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/stage_probe.hpp"
 #include "movie/swf_header.hpp"
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool refused = size < vorlenta::MovieMarker.size();
     try {
         if (!refused) expected = vorlenta::LocateEmbeddedMovie(file, program.string());
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         refused = true;
     }
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         copied = vorlenta::ExtractEmbeddedMovie(program.string(), copy.string());
         if (refused) __builtin_trap();
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         if (!refused) __builtin_trap();
     }
     if (copied != expected.has_value()) __builtin_trap();
@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<vorlenta::MovieHeader> inMemory;
     try {
         inMemory = vorlenta::ParseMovieHeader(movie, "movie");
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
     }
     try {
         const vorlenta::MovieHeader probed = vorlenta::ProbeMovieHeader(copy.string());
         if (!inMemory || !SameHeader(probed, *inMemory)) __builtin_trap();
         const vorlenta::ClientSize client = vorlenta::FitClientToStage(probed);
         if (client.width < 0 || client.height < vorlenta::ControlBarHeight) __builtin_trap();
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         if (inMemory) __builtin_trap();
     }
     return 0;

@@ -1,9 +1,9 @@
 // The player-file trailer reader, over the whole file as input, signed or not.
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 
 #include "movie/certificate_table.hpp"
+#include "movie/failure.hpp"
 #include "movie/movie_trailer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       movie->offset + movie->length + vorlenta::MovieTrailerSize != end)) {
             __builtin_trap();
         }
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
     }
     return 0;
 }

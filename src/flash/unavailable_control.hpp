@@ -1,9 +1,9 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "flash/playback_control.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -13,8 +13,8 @@ class UnavailableControl final : public PlaybackControl {
 public:
     explicit UnavailableControl(std::string reason) : reason_(std::move(reason)) {}
 
-    void SetMovie(const NativePath&) override { throw std::runtime_error(reason_); }
-    void Stop() override { throw std::runtime_error(reason_); }
+    void SetMovie(const NativePath&) override { throw Failure(reason_); }
+    void Stop() override { throw Failure(reason_); }
     void SetVisible(bool visible) override { visible_ = visible; }
     bool IsVisible() const override { return visible_; }
     void Focus() override {}

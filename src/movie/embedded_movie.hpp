@@ -9,7 +9,7 @@ namespace vorlenta {
 
 // Copies the movie appended to the player file `sourcePath` to `targetPath`, replacing it
 // atomically. Returns false, writing nothing, when the file carries no movie. Throws
-// std::runtime_error naming the file when it cannot be read, is damaged, or the target cannot be
+// Failure naming the file when it cannot be read, is damaged, or the target cannot be
 // written.
 bool ExtractEmbeddedMovie(const NativePath& sourcePath, const NativePath& targetPath);
 

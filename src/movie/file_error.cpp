@@ -1,7 +1,8 @@
 #include "movie/file_error.hpp"
 
 #include <cstring>
-#include <stdexcept>
+
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -16,7 +17,7 @@ void ThrowFileError(std::string_view what, const NativePath& path, std::string_v
     message += DisplayPath(path);
     message += ": ";
     message += reason;
-    throw std::runtime_error(message);
+    throw Failure(message);
 }
 
 }  // namespace vorlenta

@@ -11,10 +11,10 @@ namespace vorlenta {
 // system's file layer converts it itself.
 std::string DisplayPath(const NativePath& path);
 
-// Throws std::runtime_error "cannot WHAT FILE: REASON", with REASON from the C library's errno.
+// Throws Failure "cannot WHAT FILE: REASON", with REASON from the C library's errno.
 [[noreturn]] void ThrowFileError(std::string_view what, const NativePath& path, int errorNumber);
 
-// Throws std::runtime_error "cannot WHAT FILE: REASON".
+// Throws Failure "cannot WHAT FILE: REASON".
 [[noreturn]] void ThrowFileError(std::string_view what, const NativePath& path,
                                  std::string_view reason);
 

@@ -1,10 +1,10 @@
 #include "movie/movie_trailer.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 #include "movie/certificate_table.hpp"
+#include "movie/failure.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/little_endian_reader.hpp"
@@ -39,7 +39,7 @@ bool IsMarker(std::span<const std::byte> bytes) {
     message += fileName;
     message += " is damaged: ";
     message += reason;
-    throw std::runtime_error(message);
+    throw Failure(message);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct MovieLocation {
 
 // Finds the movie from where the file's own bytes end and the last bytes before that end (up to
 // MovieTrailerSize of them). Returns nullopt when the file carries no movie. Throws
-// std::runtime_error ("the movie appended to FILE is damaged: ...") when the trailer's length
+// Failure ("the movie appended to FILE is damaged: ...") when the trailer's length
 // cannot describe a movie inside the file.
 std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail, std::uint64_t end,
                                                  std::string_view fileName);

@@ -29,7 +29,7 @@ bool IsSafeTemporaryFolder(const NativePath& folder) noexcept;
 class PrivateFolder {
 public:
     // Creates the folder under a name that did not exist before (owner-only on POSIX) and locks
-    // it. Throws std::runtime_error ("cannot write FOLDER: ...") when it cannot, or when
+    // it. Throws Failure ("cannot write FOLDER: ...") when it cannot, or when
     // `temporaryFolder` is not safe (IsSafeTemporaryFolder).
     explicit PrivateFolder(const NativePath& temporaryFolder);
     // Deletes the folder with everything in it; a failure is silent.

@@ -7,9 +7,10 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 namespace {
@@ -25,7 +26,7 @@ constexpr std::size_t LzmaHeaderExtraSize =
     4 + LzmaPropertiesSize;  // compressed length, properties
 
 [[noreturn]] void ThrowDamaged(const std::string& reason) {
-    throw std::runtime_error("the movie's header is damaged: " + reason);
+    throw Failure("the movie's header is damaged: " + reason);
 }
 
 std::size_t ReadUpTo(const ByteSource& source, std::span<std::byte> buffer) {

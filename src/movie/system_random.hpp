@@ -6,7 +6,7 @@
 namespace vorlenta {
 
 // Fills `bytes` from the operating system's own random number generator. Throws
-// std::runtime_error when the system gives none.
+// Failure when the system gives none.
 void FillWithSystemRandom(std::span<std::byte> bytes);
 
 }  // namespace vorlenta

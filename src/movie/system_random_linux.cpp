@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
+#include "movie/failure.hpp"
 #include "movie/system_random.hpp"
 
 namespace vorlenta {
@@ -14,8 +14,8 @@ void FillWithSystemRandom(std::span<std::byte> bytes) {
         const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(std::string("the system gives no random numbers: ") +
-                                     std::strerror(errno));
+            throw Failure(std::string("the system gives no random numbers: ") +
+                          std::strerror(errno));
         }
         bytes = bytes.subspan(static_cast<std::size_t>(got));
     }

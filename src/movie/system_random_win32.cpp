@@ -3,8 +3,8 @@
 #include <bcrypt.h>
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "movie/failure.hpp"
 #include "movie/system_random.hpp"
 
 namespace vorlenta {
@@ -14,7 +14,7 @@ void FillWithSystemRandom(std::span<std::byte> bytes) {
         const ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(bytes.size(), 1u << 30));
         if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(bytes.data()), chunk,
                             BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
-            throw std::runtime_error("Windows gives no random numbers.");
+            throw Failure("Windows gives no random numbers.");
         }
         bytes = bytes.subspan(chunk);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "movie/failure.hpp"
 #include "support/test_files.hpp"
 
 namespace vorlenta {
@@ -93,7 +94,7 @@ TEST(PageBundleTest, RefusesADamagedBundle) {
         changed(good, 24, std::byte{0xFF}),     // 4 GB said to inflate from a few bytes
     };
     for (std::size_t i = 0; i < damaged.size(); ++i) {
-        EXPECT_THROW(PageBundle{damaged[i]}, std::runtime_error) << "case " << i;
+        EXPECT_THROW(PageBundle{damaged[i]}, Failure) << "case " << i;
     }
 }
 
@@ -102,7 +103,7 @@ TEST(PageBundleTest, AFileThatDoesNotInflateToItsSizeIsDamaged) {
     std::vector<std::byte> bytes = Bundle({{"/index.html", Bytes(std::string(300, 'a'))}});
     bytes[21] = std::byte{0x2D};
     const PageBundle bundle(bytes);
-    EXPECT_THROW(bundle.Find("/index.html"), std::runtime_error);
+    EXPECT_THROW(bundle.Find("/index.html"), Failure);
 }
 
 // The bundle the build makes: every listed file, byte for byte, and of Ruffle's two engine builds

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "movie/failure.hpp"
 #include "movie/movie_trailer.hpp"
 #include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
@@ -120,7 +121,7 @@ TEST_F(ExtractEmbeddedMovieTest, ABlockLengthOutsideTheFileIsDamagedAndWritesNot
         try {
             ExtractEmbeddedMovie(player, target);
             ADD_FAILURE() << "no error for a file of " << file.size() << " bytes";
-        } catch (const std::runtime_error& error) {
+        } catch (const Failure& error) {
             EXPECT_THAT(error.what(),
                         HasSubstr("the movie appended to " + player.string() + " is damaged: "));
         }
@@ -142,32 +143,32 @@ TEST_F(ExtractEmbeddedMovieTest, TheWidestSoundBlockLengthIsAccepted) {
 TEST_F(ExtractEmbeddedMovieTest, AFileTooShortForTheMarkerIsAReadErrorAndWritesNothing) {
     for (const auto& file : {std::vector<std::byte>{}, Bytes("QZM")}) {
         WriteBytes(player, file);
-        EXPECT_THAT([&] { ExtractEmbeddedMovie(player, target); },
-                    ::testing::ThrowsMessage<std::runtime_error>(
-                        HasSubstr("cannot read " + player.string() + ": ")));
+        EXPECT_THAT(
+            [&] { ExtractEmbeddedMovie(player, target); },
+            ::testing::ThrowsMessage<Failure>(HasSubstr("cannot read " + player.string() + ": ")));
         EXPECT_THAT(dir.Names(), ElementsAre("Holiday"));
     }
 }
 
 TEST_F(ExtractEmbeddedMovieTest, AMissingPlayerFileIsAnErrorNamingIt) {
-    EXPECT_THAT([&] { ExtractEmbeddedMovie(player, target); },
-                ::testing::ThrowsMessage<std::runtime_error>(
-                    HasSubstr("cannot open " + player.string() + ": ")));
+    EXPECT_THAT(
+        [&] { ExtractEmbeddedMovie(player, target); },
+        ::testing::ThrowsMessage<Failure>(HasSubstr("cannot open " + player.string() + ": ")));
 }
 
 TEST_F(ExtractEmbeddedMovieTest, AnUnwritableTargetIsAnErrorNamingItAndLeavesNothing) {
     WriteBytes(player, PlayerFile(movie));
     const auto missingFolder = dir / "no such folder" / "Nabrix_Holiday.swf";
     EXPECT_THAT([&] { ExtractEmbeddedMovie(player, missingFolder); },
-                ::testing::ThrowsMessage<std::runtime_error>(
+                ::testing::ThrowsMessage<Failure>(
                     HasSubstr("cannot write " + missingFolder.string() + ": ")));
 
     // A folder in the way fails only at the rename, after the whole movie has been written.
     std::filesystem::create_directory(target);
     WriteBytes(target / "inside", Bytes("kept"));
-    EXPECT_THAT([&] { ExtractEmbeddedMovie(player, target); },
-                ::testing::ThrowsMessage<std::runtime_error>(
-                    HasSubstr("cannot write " + target.string() + ": ")));
+    EXPECT_THAT(
+        [&] { ExtractEmbeddedMovie(player, target); },
+        ::testing::ThrowsMessage<Failure>(HasSubstr("cannot write " + target.string() + ": ")));
     EXPECT_THAT(dir.Names(), ElementsAre("Holiday", "Nabrix_Holiday.swf"));
     EXPECT_EQ(ReadBytes(target / "inside"), Bytes("kept"));
 }

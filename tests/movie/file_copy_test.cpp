@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "movie/failure.hpp"
 #include "support/failing_system_calls.hpp"
 #include "support/test_files.hpp"
 
@@ -64,7 +65,7 @@ TEST(FileCopyTest, ASourceShorterThanTheRangeIsAnErrorAndLeavesNoFile) {
                         to.CopyFrom(from, 10, 2000);
                     }
                 },
-                ::testing::ThrowsMessage<std::runtime_error>(
+                ::testing::ThrowsMessage<Failure>(
                     ::testing::HasSubstr("cannot read " + (dir / "source").string())));
         }
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"source"});

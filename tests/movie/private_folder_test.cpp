@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "movie/failure.hpp"
 #include "movie/file_error.hpp"
 #include "support/test_files.hpp"
 
@@ -143,7 +144,7 @@ TEST(PrivateFolderTest, RefusesATemporaryFolderWhereAnotherUserCouldRenameIt) {
             EXPECT_NO_THROW(PrivateFolder{temporary.native()});
         } else {
             EXPECT_THAT([&] { PrivateFolder{temporary.native()}; },
-                        testing::ThrowsMessage<std::runtime_error>(
+                        testing::ThrowsMessage<Failure>(
                             testing::HasSubstr("cannot write " + temporary.string() +
                                                ": other users may rename what is made there")));
             EXPECT_THAT(test::NamesIn(temporary), testing::IsEmpty());

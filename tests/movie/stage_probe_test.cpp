@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/client_fit.hpp"
+#include "movie/failure.hpp"
 #include "movie/swf_header.hpp"
 #include "support/swf_writer.hpp"
 #include "support/test_files.hpp"
@@ -89,7 +90,7 @@ TEST(StageProbeTest, AHeaderCutShortIsDamaged) {
                 EXPECT_EQ(header.xMax, 16000);
                 EXPECT_EQ(header.yMax, 12000);
                 if (!firstComplete) firstComplete = size;
-            } catch (const std::runtime_error& error) {
+            } catch (const Failure& error) {
                 EXPECT_THAT(error.what(), HasSubstr("the movie's header is damaged: "));
                 EXPECT_FALSE(firstComplete) << "complete from " << *firstComplete;
             }
@@ -102,13 +103,13 @@ TEST(StageProbeTest, ABrokenCompressedStreamIsDamaged) {
     auto cws = test::MinimalMovie({0, 16000, 0, 12000}, Compression::Zlib);
     cws[8] = std::byte{0x12};  // not a zlib stream header
     EXPECT_THAT([&] { Parse(cws); },
-                ThrowsMessage<std::runtime_error>(
+                ThrowsMessage<Failure>(
                     HasSubstr("the movie's header is damaged: the zlib data of movie is broken")));
 
     auto zws = test::MinimalMovie({0, 16000, 0, 12000}, Compression::Lzma);
     zws[12] = std::byte{0xFF};  // lc/lp/pb out of range
     EXPECT_THAT([&] { Parse(zws); },
-                ThrowsMessage<std::runtime_error>(
+                ThrowsMessage<Failure>(
                     HasSubstr("the movie's header is damaged: the LZMA data of movie is broken")));
 }
 
@@ -140,9 +141,8 @@ TEST(StageProbeTest, AHugeLzmaDictionaryCostsNothing) {
 
 TEST(StageProbeTest, AFileThatCannotBeOpenedIsAnErrorNamingIt) {
     test::TempDir dir;
-    EXPECT_THAT(
-        [&] { ProbeMovieHeader(dir / "gone.swf"); },
-        ThrowsMessage<std::runtime_error>(HasSubstr("cannot open " + (dir / "gone.swf").string())));
+    EXPECT_THAT([&] { ProbeMovieHeader(dir / "gone.swf"); },
+                ThrowsMessage<Failure>(HasSubstr("cannot open " + (dir / "gone.swf").string())));
 }
 
 }  // namespace

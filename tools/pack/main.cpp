@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "movie/embedded_movie.hpp"
+#include "movie/failure.hpp"
 #include "pack_commands.hpp"
 #include "stub_location.hpp"
 #include "third_party_notices.hpp"
@@ -42,9 +43,9 @@ constexpr std::string_view CommonUsage =
 
 enum ExitStatus { Success = 0, NoMovie = 1, Failure = 2 };
 
-class UsageError : public std::runtime_error {
+class UsageError : public vorlenta::Failure {
 public:
-    using std::runtime_error::runtime_error;
+    using vorlenta::Failure::Failure;
 };
 
 struct CommandLine {

@@ -4,12 +4,12 @@
 #include <array>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/client_fit.hpp"
 #include "movie/certificate_table.hpp"
+#include "movie/failure.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint64_t LargestPart = std::numeric_limits<std::uint32_t>::max() - 4;
 
 [[noreturn]] void ThrowProblem(const std::filesystem::path& file, const std::string& problem) {
-    throw std::runtime_error(DisplayPath(file) + " " + problem);
+    throw Failure(DisplayPath(file) + " " + problem);
 }
 
 void CheckSignature(InputFile& movie) {
@@ -159,7 +159,7 @@ void CheckOutputFile(const std::filesystem::path& output) {
     const char* what = link ? (folder ? "it is a link to a folder"
                                       : "it is a link to something other than a regular file")
                             : (folder ? "it is a folder" : "it is not a regular file");
-    throw std::runtime_error("cannot write " + DisplayPath(output) + ": " + what);
+    throw Failure("cannot write " + DisplayPath(output) + ": " + what);
 }
 
 void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesystem::path& moviePath,

@@ -6,7 +6,7 @@
 namespace vorlenta::pack {
 
 // Writes `output` as the stub followed by the movie in the player-file layout. A movie already in
-// the stub is replaced, not stacked. Throws std::runtime_error naming the file at fault.
+// the stub is replaced, not stacked. Throws Failure naming the file at fault.
 void BuildPlayerFile(const std::filesystem::path& stub, const std::filesystem::path& movie,
                      const std::filesystem::path& output);
 
@@ -14,7 +14,7 @@ void BuildPlayerFile(const std::filesystem::path& stub, const std::filesystem::p
 // and renamed over it, which would put a plain file in place of a folder, a device or a pipe
 // (/dev/stdout, /dev/null), or of a link to one. A link to a regular file, or to nothing, is
 // replaced itself and what it points to is left alone, so a link that another user planted in a
-// shared folder never leads the output elsewhere. Throws std::runtime_error naming the output.
+// shared folder never leads the output elsewhere. Throws Failure naming the output.
 void CheckOutputFile(const std::filesystem::path& output);
 
 // Prints what the player would read from a player file, or from a bare movie.

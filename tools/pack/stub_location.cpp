@@ -1,8 +1,9 @@
 #include "stub_location.hpp"
 
-#include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "movie/failure.hpp"
 
 namespace vorlenta::pack {
 namespace {
@@ -24,7 +25,7 @@ const TargetNames& NamesOf(StubTarget target) {
     for (const auto& names : Targets) {
         if (names.target == target) return names;
     }
-    throw std::logic_error("a stub target without names");
+    throw Failure("a stub target without names");
 }
 
 }  // namespace
@@ -53,9 +54,8 @@ std::filesystem::path FindStub(StubTarget target, const std::filesystem::path& t
         if (std::filesystem::is_regular_file(candidate, error)) return candidate.lexically_normal();
         lookedIn += (lookedIn.empty() ? "" : ", ") + candidate.lexically_normal().string();
     }
-    throw std::runtime_error("no stub for the target " + std::string(NamesOf(target).name) +
-                             ": none of " + lookedIn +
-                             " exists (build it, or name one with --stub)");
+    throw Failure("no stub for the target " + std::string(NamesOf(target).name) + ": none of " +
+                  lookedIn + " exists (build it, or name one with --stub)");
 }
 
 }  // namespace vorlenta::pack

@@ -18,7 +18,7 @@ std::optional<StubTarget> ParseStubTarget(std::string_view name);
 std::vector<std::filesystem::path> StubCandidates(StubTarget target,
                                                   const std::filesystem::path& toolFolder);
 
-// The first candidate that exists. Throws std::runtime_error naming the places looked in.
+// The first candidate that exists. Throws Failure naming the places looked in.
 std::filesystem::path FindStub(StubTarget target, const std::filesystem::path& toolFolder);
 
 }  // namespace vorlenta::pack

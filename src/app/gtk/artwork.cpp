@@ -1,6 +1,6 @@
 #include "app/gtk/artwork.hpp"
 
-#include <stdexcept>
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -18,7 +18,7 @@ constexpr int DoubleScale = 2;
 constexpr int IconSizes[] = {256, 48, 32, 24, 16};
 
 [[noreturn]] void CannotRead(const std::string& what, const std::string& why) {
-    throw std::runtime_error("The player's " + what + " cannot be read: " + why);
+    throw Failure("The player's " + what + " cannot be read: " + why);
 }
 
 // Takes over a GError's message and frees it; a failing call may leave none.

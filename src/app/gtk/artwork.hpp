@@ -16,7 +16,7 @@ using PixbufPtr = std::unique_ptr<GdkPixbuf, GObjectUnref>;
 // A bitmap of the window's artwork, embedded in the program twice: <name>.bmp, and <name>_2x.bmp
 // drawn at twice the resolution. It paints from the one that suits the widget's scale factor, so
 // it stays sharp on a screen scaled to 200 %; its size is that of the 1x bitmap, in the logical
-// pixels GTK lays out in. Throws std::runtime_error when a bitmap is missing or unreadable.
+// pixels GTK lays out in. Throws Failure when a bitmap is missing or unreadable.
 class ArtworkPicture {
 public:
     // Pixels of the colour key, if any, become transparent.
@@ -43,7 +43,7 @@ private:
 };
 
 // Every image of the program icon, <name>_<size>.png in each size it is drawn in, largest first:
-// the window manager picks the size it shows. Throws std::runtime_error when one is missing or
+// the window manager picks the size it shows. Throws Failure when one is missing or
 // unreadable.
 std::vector<PixbufPtr> LoadIconImages(const std::string& name);
 

@@ -1,8 +1,7 @@
 #include "app/win32/bitmaps.hpp"
 
-#include <stdexcept>
-
 #include "app/win32/resource_ids.h"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -11,7 +10,7 @@ namespace {
 ScopedBitmap LoadBitmapResource(HINSTANCE instance, int id, const char* failure) {
     auto* bitmap = static_cast<HBITMAP>(
         LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (bitmap == nullptr) throw std::runtime_error(failure);
+    if (bitmap == nullptr) throw Failure(failure);
     return ScopedBitmap(bitmap);
 }
 

@@ -11,7 +11,7 @@ namespace vorlenta {
 // for a screen of 200 % and more, so that it stays sharp there.
 class ArtworkBitmap {
 public:
-    // Throws std::runtime_error with `failure` when either is missing.
+    // Throws Failure with `failure` when either is missing.
     ArtworkBitmap(HINSTANCE instance, int id, const char* failure);
 
     HBITMAP For(const DpiScale& scale) const;

@@ -1,11 +1,11 @@
 #include "app/win32/control_bar.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "app/win32/bitmaps.hpp"
 #include "app/win32/resource_ids.h"
 #include "app/win32/window_class.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 namespace {
@@ -46,7 +46,7 @@ ControlBar::ControlBar(HINSTANCE instance, HWND parent, HFONT font, DpiScale sca
     if (Create(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                scale_.ToPixels(ControlBarLayout::DesignWidth), PixelHeight(), parent,
                instance) == nullptr) {
-        throw std::runtime_error("The control bar cannot be created.");
+        throw Failure("The control bar cannot be created.");
     }
 
     // Created in tab order.

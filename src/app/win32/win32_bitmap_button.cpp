@@ -1,8 +1,7 @@
 #include "app/win32/win32_bitmap_button.hpp"
 
-#include <stdexcept>
-
 #include "app/control_bar_layout.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 namespace {
@@ -23,8 +22,7 @@ Win32BitmapButton::Win32BitmapButton(HINSTANCE instance, HWND parent, int id, co
         CreateWindowExW(0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
                         ControlBarLayout::ButtonSize, ControlBarLayout::ButtonSize, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (window_ == nullptr)
-        throw std::runtime_error("The control bar's buttons cannot be created.");
+    if (window_ == nullptr) throw Failure("The control bar's buttons cannot be created.");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     buttonProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));

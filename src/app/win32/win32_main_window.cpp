@@ -1,7 +1,6 @@
 #include "app/win32/win32_main_window.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "app/client_fit.hpp"
 #include "app/control_bar_layout.hpp"
@@ -9,6 +8,7 @@
 #include "app/win32/bitmaps.hpp"
 #include "app/win32/resource_ids.h"
 #include "app/win32/window_class.hpp"
+#include "movie/failure.hpp"
 #include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
@@ -52,7 +52,7 @@ Win32MainWindow::Win32MainWindow(HINSTANCE instance, std::wstring applicationTit
     if (Create(0, ClassName, L"Vorlenta", SizeableStyle, scale_.ToPixels(FormDesign::Left),
                scale_.ToPixels(FormDesign::Top), outer.cx, outer.cy, nullptr,
                instance) == nullptr) {
-        throw std::runtime_error("The main window cannot be created.");
+        throw Failure("The main window cannot be created.");
     }
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     bar_ = std::make_unique<ControlBar>(instance, window_, font_.Get(), scale_,

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 namespace {
@@ -17,10 +18,10 @@ NativePath Win32Platform::ProgramPath() const {
     for (DWORD capacity = 512;; capacity *= 2) {
         std::wstring buffer(capacity, L'\0');
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), capacity);
-        if (length == 0) throw std::runtime_error("The program cannot find its own file.");
+        if (length == 0) throw Failure("The program cannot find its own file.");
         // A full buffer means the name was cut short.
         if (length < capacity) return buffer.substr(0, length);
-        if (capacity >= LongestPath) throw std::runtime_error("The program's path is too long.");
+        if (capacity >= LongestPath) throw Failure("The program's path is too long.");
     }
 }
 
@@ -28,7 +29,7 @@ NativePath Win32Platform::TemporaryFolder() const {
     std::wstring buffer(512, L'\0');
     for (;;) {
         const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
-        if (length == 0) throw std::runtime_error("The temporary folder cannot be found.");
+        if (length == 0) throw Failure("The temporary folder cannot be found.");
         // Too small a buffer makes GetTempPathW report the size it needs, terminator included.
         if (length < buffer.size()) return buffer.substr(0, length);
         buffer.assign(length, L'\0');

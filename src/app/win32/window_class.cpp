@@ -1,8 +1,7 @@
 #include "app/win32/window_class.hpp"
 
-#include <stdexcept>
-
 #include "app/win32/window_object.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -20,7 +19,7 @@ WNDCLASSEXW DoubleClickWindowClass(HINSTANCE instance, const wchar_t* name) {
 void RegisterWindowClassOnce(const WNDCLASSEXW& type, const char* failure) {
     WNDCLASSEXW existing{};
     if (GetClassInfoExW(type.hInstance, type.lpszClassName, &existing)) return;
-    if (RegisterClassExW(&type) == 0) throw std::runtime_error(failure);
+    if (RegisterClassExW(&type) == 0) throw Failure(failure);
 }
 
 }  // namespace vorlenta

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "flash/activex/hresult_error.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 namespace {
@@ -52,11 +53,11 @@ private:
 
 // An in-process control must match the player's architecture, so the message names that one.
 ControlNotInstalledError::ControlNotInstalledError()
-    : std::runtime_error(sizeof(void*) == 8
-                             ? "This movie needs the Shockwave Flash ActiveX control (64-bit Flash "
-                               "Player), which is not installed on this computer."
-                             : "This movie needs the Shockwave Flash ActiveX control (32-bit Flash "
-                               "Player), which is not installed on this computer.") {}
+    : Failure(sizeof(void*) == 8
+                  ? "This movie needs the Shockwave Flash ActiveX control (64-bit Flash "
+                    "Player), which is not installed on this computer."
+                  : "This movie needs the Shockwave Flash ActiveX control (32-bit Flash "
+                    "Player), which is not installed on this computer.") {}
 
 ActiveXControl::ActiveXControl(HWND parent, const RECT& bounds) {
     site_.Attach(new OleSite(parent, bounds));

@@ -6,18 +6,18 @@
 #include <wrl/client.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "flash/activex/fs_command_sink.hpp"
 #include "flash/activex/ole_site.hpp"
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
 // The Shockwave Flash control is missing from this computer: no class is registered under its id.
-class ControlNotInstalledError : public std::runtime_error {
+class ControlNotInstalledError : public Failure {
 public:
     ControlNotInstalledError();
 };

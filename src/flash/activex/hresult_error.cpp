@@ -1,5 +1,6 @@
 #include "flash/activex/hresult_error.hpp"
 
+#include "movie/failure.hpp"
 #include "movie/hex_code.hpp"
 
 namespace vorlenta {
@@ -13,6 +14,6 @@ std::string Describe(const std::string& operation, HRESULT result) {
 }  // namespace
 
 HResultError::HResultError(const std::string& operation, HRESULT result)
-    : std::runtime_error(Describe(operation, result)) {}
+    : Failure(Describe(operation, result)) {}
 
 }  // namespace vorlenta

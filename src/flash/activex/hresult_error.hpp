@@ -2,14 +2,15 @@
 
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
 // A failing COM result, with the operation that produced it in the message so that a user can
 // report something meaningful.
-class HResultError : public std::runtime_error {
+class HResultError : public Failure {
 public:
     HResultError(const std::string& operation, HRESULT result);
 };

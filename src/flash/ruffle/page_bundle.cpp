@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
+#include "movie/failure.hpp"
 #include "movie/little_endian_reader.hpp"
 
 namespace vorlenta {
@@ -17,7 +17,7 @@ constexpr std::uint8_t Stored = 0;
 constexpr std::uint8_t Zlib = 1;
 
 [[noreturn]] void Damaged() {
-    throw std::runtime_error("The player's page files are damaged.");
+    throw Failure("The player's page files are damaged.");
 }
 
 // A bundle cut short is damaged.

@@ -14,12 +14,12 @@ namespace vorlenta {
 // where they are (a program's resource, say) and a file is inflated only when it is asked for.
 class PageBundle {
 public:
-    // Reads the table; throws std::runtime_error when the bundle is damaged: a table or a file
+    // Reads the table; throws Failure when the bundle is damaged: a table or a file
     // that runs past the end, an unknown storage method, a path named twice.
     explicit PageBundle(std::span<const std::byte> bytes);
 
     // The file at `path` ("/index.html"), inflated; none when the bundle has no such file.
-    // Throws std::runtime_error when its stored bytes do not inflate to its size.
+    // Throws Failure when its stored bytes do not inflate to its size.
     std::optional<std::vector<std::byte>> Find(std::string_view path) const;
 
     // The paths of the files, in the bundle's order.

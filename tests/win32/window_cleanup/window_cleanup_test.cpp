@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "app/win32/control_bar.hpp"
 #include "app/win32/win32_main_window.hpp"
+#include "movie/failure.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool FailsCleanly(const char* what, Build build, int (*windows)()) {
         build();
         std::printf("FAIL %s: built although its button pictures are missing\n", what);
         return false;
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
     }
     const int after = windows();
     if (after != before) {

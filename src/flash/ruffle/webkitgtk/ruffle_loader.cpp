@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "flash/ruffle/webkitgtk/engine_load_error.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -20,7 +20,7 @@ constexpr const char* ModuleResource = "/vorlenta/engine/libvorlenta_ruffle_engi
 constexpr const char* EntryPoint = "vorlenta_start_ruffle_engine";
 
 [[noreturn]] void CannotLoad(const std::string& why) {
-    throw std::runtime_error(EngineLoadError(why));
+    throw Failure(EngineLoadError(why));
 }
 
 // The module is loaded from memory, through an anonymous file: nothing is written to disk.

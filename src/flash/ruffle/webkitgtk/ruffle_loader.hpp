@@ -17,7 +17,7 @@ inline constexpr std::optional<RuffleRenderer> ShippedRenderer = std::nullopt;
 // loading WebKitGTK's libraries alone takes longer than showing the window, so the player asks
 // `control` for its first movie before. Loads the module and starts the engine on `control`'s
 // page; the module stays loaded, since WebKitGTK may still call into it after the engine has
-// gone, until the process ends. Throws std::runtime_error when the module cannot be loaded.
+// gone, until the process ends. Throws Failure when the module cannot be loaded.
 std::unique_ptr<RuffleEngine> LoadRuffleEngine(RuffleControl& control,
                                                RuffleEngine::EngineFailure onEngineFailure);
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <stdexcept>
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -10,7 +10,7 @@ std::span<const std::byte> PageBundleResource() {
     HRSRC found = FindResourceW(nullptr, L"VORLENTA_PAGE", RT_RCDATA);
     HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
     const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) throw std::runtime_error("The player's page files are missing from it.");
+    if (bytes == nullptr) throw Failure("The player's page files are missing from it.");
     return {static_cast<const std::byte*>(bytes), SizeofResource(nullptr, found)};
 }
 

@@ -13,6 +13,7 @@
 #include "flash/ruffle/webview2/environment_options.hpp"
 #include "flash/ruffle/webview2/page_bundle_resource.hpp"
 #include "flash/ruffle/webview2/response_stream.hpp"
+#include "movie/failure.hpp"
 #include "movie/hex_code.hpp"
 #include "movie/input_file.hpp"
 #include "movie/wide_text_win32.hpp"
@@ -114,7 +115,7 @@ void WaitForExit(const std::vector<HANDLE>& processes) {
     std::string what = "The web engine that plays the movie cannot be set up: ";
     what += operation;
     what += " failed";
-    throw std::runtime_error(WithResult(what.c_str(), result));
+    throw Failure(WithResult(what.c_str(), result));
 }
 
 void Check(HRESULT result, const char* operation) {
