@@ -20,7 +20,7 @@ for part in "${parts[@]}"; do
         linux) packages+=(
             cmake g++ make pkg-config git ca-certificates python3 python3-pil
             libgtest-dev libgmock-dev libbenchmark-dev
-            zlib1g-dev liblzma-dev
+            zlib1g-dev liblzma-dev libtomlplusplus-dev
             libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev nodejs npm
             bubblewrap xdg-dbus-proxy) ;;
         tests) packages+=(

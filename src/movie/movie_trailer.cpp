@@ -34,15 +34,15 @@ bool IsMarker(std::span<const std::byte> bytes) {
     return text == MovieMarker;
 }
 
-[[noreturn]] void ThrowDamaged(std::string_view fileName, std::string_view reason) {
+}  // namespace
+
+void ThrowDamagedPlayerFile(std::string_view fileName, std::string_view reason) {
     std::string message = "the movie appended to ";
     message += fileName;
     message += " is damaged: ";
     message += reason;
     throw Failure(message);
 }
-
-}  // namespace
 
 std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail, std::uint64_t end,
                                                  std::string_view fileName) {
@@ -52,14 +52,15 @@ std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail
         return std::nullopt;
     }
     if (tail.size() < MovieTrailerSize) {
-        ThrowDamaged(fileName, "the file is too short to hold the movie's length");
+        ThrowDamagedPlayerFile(fileName, "the file is too short to hold the movie's length");
     }
     const std::uint32_t blockLength = *LittleEndianReader(tail).U32();
     // The block is the leading marker and at least one byte of movie, and cannot start before
     // the file does.
     if (blockLength < 5 || blockLength > end - MovieTrailerSize) {
-        ThrowDamaged(fileName, "its length field (" + std::to_string(blockLength) +
-                                   ") does not fit a file of " + std::to_string(end) + " bytes");
+        ThrowDamagedPlayerFile(fileName, "its length field (" + std::to_string(blockLength) +
+                                             ") does not fit a file of " + std::to_string(end) +
+                                             " bytes");
     }
     const std::uint64_t length = blockLength - 4;
     return MovieLocation{end - MovieTrailerSize - length, length};

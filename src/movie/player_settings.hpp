@@ -14,6 +14,8 @@ struct PlayerSettings {
     // Every other setting by its bundle name ("quality", "scale_mode", "frame_rate", ...), its
     // value as text, in the maker's order.
     std::vector<std::pair<std::string, std::string>> player;
+
+    friend bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
 };
 
 }  // namespace vorlenta

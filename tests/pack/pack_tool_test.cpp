@@ -12,6 +12,7 @@
 #include "movie/certificate_table.hpp"
 #include "movie/movie_trailer.hpp"
 #include "movie/stub_marker.hpp"
+#include "pack_run.hpp"
 #include "support/pe_fixture.hpp"
 #include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
@@ -23,32 +24,15 @@ namespace {
 using test::Bytes;
 using test::Compression;
 using test::Concat;
+using test::Outcome;
 using test::PlayerFile;
 using test::ReadBytes;
+using test::ReadText;
 using test::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 using namespace std::string_view_literals;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A stand-in for the player stub: what makes it one is the marker it carries.
 const std::vector<std::byte> Stub = Concat({Bytes("\x7f"
@@ -91,23 +75,10 @@ protected:
         inputs = dir.Names();
     }
 
-    // Runs the tool in `dir`, as `user` when one is given. A run that outlasts its deadline is
-    // killed, so a tool that waits for ever fails its test rather than hanging it.
-    Outcome Run(const std::vector<std::string>& args,
-                const std::filesystem::path& tool = VORLENTA_PACK,
-                std::optional<uid_t> user = std::nullopt) {
-        std::string command = "cd " + Quote(dir.path().string()) + " && timeout -s KILL 300 ";
-        if (user) {
-            const std::string id = std::to_string(*user);
-            command += "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups ";
-        }
-        command += Quote(tool.string());
-        for (const auto& arg : args) command += " " + Quote(arg);
-        const auto out = scratch / "out";
-        const auto err = scratch / "err";
-        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+    test::Outcome Run(const std::vector<std::string>& args,
+                      const std::filesystem::path& tool = VORLENTA_PACK,
+                      std::optional<uid_t> user = std::nullopt) {
+        return test::RunPack(dir.path(), scratch.path(), args, tool, user);
     }
 
     test::TempDir dir;
@@ -131,7 +102,8 @@ TEST_F(PackToolTest, AnswersEachUseWithItsStatusOutputAndOneLineOfError) {
         {{"info", "player"},
          0,
          "movie_bytes: " + movieBytes +
-             "\nsignature: CWS\nversion: 10\nstage_twips: 16000x12000\nclient_size: 800x635\n",
+             "\nsignature: CWS\nversion: 10\nstage_twips: 16000x12000\nclient_size: 800x635\n"
+             "files_beside: no\n",
          "",
          {}},
         {{"info", "movie.swf"},

@@ -21,9 +21,15 @@ namespace {
 
 constexpr std::string_view BuildUsage =
     "  vorlenta-pack build (--target PLATFORM | --stub STUB) --movie MOVIE.swf -o OUT\n"
+    "  vorlenta-pack build (--target PLATFORM | --stub STUB) --movie MOVIE.swf --content DIR -o "
+    "OUT\n"
+    "  vorlenta-pack build (--target PLATFORM | --stub STUB) --bundle DIR|FILE.ruf -o OUT\n"
     "      Write OUT: the player stub with the movie appended. --target linux, windows (32-bit)\n"
     "      or windows-x64 takes the installed stub of that platform, else the one in the build\n"
     "      tree; --stub names a stub file. A movie already in the stub is replaced.\n"
+    "      --content carries the files in DIR for the movie to load; --bundle carries a Ruffle\n"
+    "      bundle (ruffle-bundle.toml and content/) with its movie and settings.\n"
+    "      --files-beside lets the movie load files from the folder that holds OUT.\n"
     "      -o is short for --output.\n";
 constexpr std::string_view InfoUsage =
     "  vorlenta-pack info FILE\n"
@@ -31,7 +37,9 @@ constexpr std::string_view InfoUsage =
     "      the player gives it.\n";
 constexpr std::string_view ExtractUsage =
     "  vorlenta-pack extract FILE OUT.swf\n"
-    "      Write the movie a player file carries to OUT.swf.\n";
+    "  vorlenta-pack extract --bundle DIR FILE\n"
+    "      Write the movie a player file carries to OUT.swf, or the bundle it carries to the new\n"
+    "      folder DIR.\n";
 constexpr std::string_view LicensesUsage =
     "  vorlenta-pack licenses\n"
     "      Show the licence of Vorlenta and the notices of the components in every player file.\n";
@@ -39,7 +47,8 @@ constexpr std::string_view CommonUsage =
     "  vorlenta-pack --help | --version | COMMAND --help\n"
     "\n"
     "-- ends the options: what follows is a file name even if it starts with -.\n"
-    "Exit status: 0 on success, 1 when FILE carries no movie (extract), 2 on any error.\n";
+    "Exit status: 0 on success, 1 when FILE carries no movie or no bundle (extract), 2 on any\n"
+    "error.\n";
 
 enum ExitStatus { Success = 0, NoMovie = 1, Failure = 2 };
 
@@ -50,14 +59,26 @@ public:
 
 struct CommandLine {
     std::map<std::string, std::string> options;  // by long name
+    std::vector<std::string> flags;
     std::vector<std::string_view> operands;
     bool help = false;
+
+    bool Has(std::string_view flag) const {
+        return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    }
+    std::optional<std::filesystem::path> Path(const std::string& name) const {
+        const auto found = options.find(name);
+        if (found == options.end()) return std::nullopt;
+        return found->second;
+    }
 };
 
 // GNU style: "--name VALUE", "--name=VALUE", "-o VALUE" for --output, "--help", and "--" ending
-// the options. `names` are the options that take a value, each given once at most.
+// the options. `names` are the options that take a value, `flagNames` those that take none, each
+// given once at most.
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args,
-                             const std::vector<std::string_view>& names) {
+                             const std::vector<std::string_view>& names,
+                             const std::vector<std::string_view>& flagNames) {
     CommandLine line;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -80,6 +101,12 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args,
             arg = arg.substr(0, equals);
         }
         const std::string name = arg == "-o" ? "--output" : std::string(arg);
+        if (std::find(flagNames.begin(), flagNames.end(), name) != flagNames.end()) {
+            if (value) throw UsageError(name + " takes no value");
+            if (line.Has(name)) throw UsageError(name + " is given twice");
+            line.flags.push_back(name);
+            continue;
+        }
         if (std::find(names.begin(), names.end(), name) == names.end()) {
             throw UsageError("unknown argument " + std::string(arg));
         }
@@ -136,17 +163,21 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
         std::string_view name;
         std::string_view usage;
         std::vector<std::string_view> options;
+        std::vector<std::string_view> flags;
     };
     const Command commands[] = {
-        {"build", BuildUsage, {"--target", "--stub", "--movie", "--output"}},
-        {"info", InfoUsage, {}},
-        {"extract", ExtractUsage, {}},
-        {"licenses", LicensesUsage, {}},
+        {"build",
+         BuildUsage,
+         {"--target", "--stub", "--movie", "--bundle", "--content", "--output"},
+         {"--files-beside"}},
+        {"info", InfoUsage, {}, {}},
+        {"extract", ExtractUsage, {"--bundle"}, {}},
+        {"licenses", LicensesUsage, {}, {}},
     };
     const auto* found = std::find_if(std::begin(commands), std::end(commands),
                                      [command](const Command& c) { return c.name == command; });
     if (found == std::end(commands)) throw UsageError("unknown command " + std::string(command));
-    const CommandLine line = ParseCommandLine(args, found->options);
+    const CommandLine line = ParseCommandLine(args, found->options, found->flags);
     if (line.help) {
         std::cout << "Usage:\n" << found->usage;
         return Success;
@@ -154,14 +185,35 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
 
     if (command == "build") {
         ExpectOperands(line, 0, command);
-        const auto stub = StubOf(line);
-        vorlenta::pack::BuildPlayerFile(stub, Required(line, "--movie"),
-                                        Required(line, "--output"));
+        vorlenta::pack::BuildRequest request;
+        request.movie = line.Path("--movie");
+        request.bundle = line.Path("--bundle");
+        request.content = line.Path("--content");
+        request.filesBeside = line.Has("--files-beside");
+        if (request.bundle && (request.movie || request.content)) {
+            throw UsageError(
+                "--bundle names its own movie and content: give neither --movie nor "
+                "--content with it");
+        }
+        if (request.content && !request.movie) throw UsageError("--content needs --movie");
+        if (!request.bundle && !request.movie) throw UsageError("--movie is missing");
+        request.output = Required(line, "--output");
+        request.stub = StubOf(line);
+        vorlenta::pack::BuildPlayerFile(request);
         return Success;
     }
     if (command == "info") {
         ExpectOperands(line, 1, command);
         vorlenta::pack::PrintMovieInfo(line.operands[0], std::cout);
+        return Success;
+    }
+    if (command == "extract" && line.options.contains("--bundle")) {
+        ExpectOperands(line, 1, command);
+        const std::string_view file = line.operands[0];
+        if (!vorlenta::pack::ExtractBundle(std::string(file), line.options.at("--bundle"))) {
+            std::cerr << "vorlenta-pack: " << file << " carries no bundle\n";
+            return NoMovie;
+        }
         return Success;
     }
     if (command == "extract") {

@@ -2,22 +2,31 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/client_fit.hpp"
+#include "bundle_input.hpp"
+#include "engine_settings.hpp"
+#include "movie/bundle_listing.hpp"
 #include "movie/certificate_table.hpp"
 #include "movie/failure.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/movie_trailer.hpp"
+#include "movie/packed_settings.hpp"
+#include "movie/player_file_content.hpp"
+#include "movie/player_file_items.hpp"
+#include "movie/random_name.hpp"
 #include "movie/replacement_file.hpp"
 #include "movie/stub_marker.hpp"
 #include "movie/swf_header.hpp"
 #include "movie/swf_signature.hpp"
 #include "movie/window_fit.hpp"
+#include "movie/zip_writer.hpp"
 
 namespace vorlenta::pack {
 namespace {
@@ -43,6 +52,22 @@ void CheckSignature(InputFile& movie) {
 void CheckMovie(InputFile& movie) {
     CheckSignature(movie);
     ParseCompleteMovieHeader(movie.Range(0, movie.Size()), DisplayPath(movie.Path()));
+}
+
+// The same for a movie read out of a .ruf archive.
+void CheckMovie(std::span<const std::byte> movie, const std::string& name) {
+    if (ReadSignature(movie.first(std::min<std::size_t>(movie.size(), 3))) == Signature::NotSwf) {
+        throw std::runtime_error(name +
+                                 " is not an SWF movie (its signature is not FWS, CWS or ZWS)");
+    }
+    ParseCompleteMovieHeader(
+        [rest = movie](std::span<std::byte> buffer) mutable {
+            const std::size_t length = std::min(buffer.size(), rest.size());
+            std::copy_n(rest.begin(), length, buffer.begin());
+            rest = rest.subspan(length);
+            return length;
+        },
+        name);
 }
 
 // A span of the stub's header that build writes as zero bytes.
@@ -116,6 +141,8 @@ std::uint64_t StubSize(InputFile& stub, const std::optional<CertificateTable>& s
                          "ends with a movie whose leading fields are damaged, so the stub cannot "
                          "be told from it");
         }
+        // What the player file carries besides the movie goes with it.
+        if (const auto area = LocateItemArea(stub, *carried)) stubSize = area->offset;
     }
     if (signature && signature->End() == stubSize) stubSize = signature->offset;
     return stubSize;
@@ -164,25 +191,96 @@ void CheckOutputFile(const std::filesystem::path& output) {
 
 void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesystem::path& moviePath,
                      const std::filesystem::path& outputPath) {
-    CheckOutputFile(outputPath);
-    InputFile movie(moviePath);
-    CheckMovie(movie);
-    if (movie.Size() > LargestPart) ThrowProblem(moviePath, "is too large for a player file");
-    InputFile stub(stubPath);
+    BuildPlayerFile(BuildRequest{stubPath, outputPath, moviePath, {}, {}, false});
+}
+
+void BuildPlayerFile(const BuildRequest& request) {
+    CheckOutputFile(request.output);
+    std::optional<BundleInput> bundle;
+    try {
+        if (request.bundle) {
+            bundle = ReadBundle(*request.bundle);
+        } else if (request.content) {
+            // The movie is checked as a movie first, and named as the user gave it.
+            InputFile movie(*request.movie);
+            CheckMovie(movie);
+            bundle = ReadContentFolder(*request.content, *request.movie);
+        }
+    } catch (const BundleError& error) {
+        ThrowProblem(request.bundle ? *request.bundle : *request.content,
+                     std::string("is refused: ") + error.what());
+    }
+
+    // The movie goes where the player has always found it: from its file, or out of the .ruf.
+    std::optional<InputFile> movieFile;
+    std::vector<std::byte> movieBytes;
+    const ContentFile* bundleMovie = bundle ? &bundle->Movie() : nullptr;
+    if (!bundleMovie || !bundleMovie->path.empty()) {
+        movieFile.emplace(bundleMovie ? bundleMovie->path : *request.movie);
+        CheckMovie(*movieFile);
+    } else {
+        movieBytes = bundleMovie->read();
+        CheckMovie(movieBytes, DisplayPath(*request.bundle) + ": content/" + bundleMovie->name);
+    }
+    const std::uint64_t movieSize = movieFile ? movieFile->Size() : movieBytes.size();
+    if (movieSize > LargestPart) ThrowProblem(movieFile->Path(), "is too large for a player file");
+
+    InputFile stub(request.stub);
     const std::uint64_t stubSize = StubSize(stub, FindCertificateTable(stub));
-    if (stubSize > LargestPart) ThrowProblem(stubPath, "is too large for a player file");
+    if (stubSize > LargestPart) ThrowProblem(request.stub, "is too large for a player file");
     CheckHeaderInsideStub(stub, stubSize);
     const std::vector<ClearedField> cleared = FieldsToClear(stub);
     if (!CarriesStubMarker(stub, stubSize, cleared)) {
-        ThrowProblem(stubPath,
+        ThrowProblem(request.stub,
                      "is not a Vorlenta player stub (it does not carry the stubs' marker)");
     }
 
-    ReplacementFile output(outputPath, FileAccess::Executable);
+    ReplacementFile output(request.output, FileAccess::Executable);
     CopyStub(stub, stubSize, cleared, output);
-    output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize)));
-    output.CopyFrom(movie, 0, movie.Size());
-    output.Write(MovieTrailer(static_cast<std::uint32_t>(movie.Size())));
+    std::uint64_t itemsSize = 0;
+    if (bundle) {
+        try {
+            ZipWriter zip([&output](std::span<const std::byte> bytes) { output.Write(bytes); });
+            zip.Add(DescriptionName, std::as_bytes(std::span(bundle->description)));
+            for (const ContentFile& file : bundle->files) {
+                if (&file != bundleMovie) {
+                    zip.Add(std::string(ContentFolder) + file.name, file.read());
+                }
+            }
+            const std::uint64_t zipSize = zip.Finish();
+            output.Write(ItemTrailer(BundleItemKind, static_cast<std::uint32_t>(zipSize)));
+            itemsSize += zipSize + ItemTrailerSize;
+        } catch (const BundleError& error) {
+            ThrowProblem(request.bundle ? *request.bundle : *request.content,
+                         std::string("is refused: ") + error.what());
+        }
+    }
+    if (bundle || request.filesBeside) {
+        PackedSettings settings;
+        settings.filesBeside = request.filesBeside;
+        if (bundle) {
+            settings.movieName = bundle->parsed.movieName;
+            settings.engine = bundle->parsed.settings;
+        }
+        const std::vector<std::byte> packed = EncodePackedSettings(settings);
+        output.Write(packed);
+        output.Write(ItemTrailer(SettingsItemKind, static_cast<std::uint32_t>(packed.size())));
+        itemsSize += packed.size() + ItemTrailerSize;
+    }
+    if (itemsSize > 0) {
+        output.Write(ItemAreaTrailer(static_cast<std::uint32_t>(itemsSize)));
+        itemsSize += ItemTrailerSize;
+    }
+    if (stubSize + itemsSize > LargestPart) {
+        ThrowProblem(request.output, "would be larger than the 4 GiB a player file can be");
+    }
+    output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize + itemsSize)));
+    if (movieFile) {
+        output.CopyFrom(*movieFile, 0, movieSize);
+    } else {
+        output.Write(movieBytes);
+    }
+    output.Write(MovieTrailer(static_cast<std::uint32_t>(movieSize)));
     output.Commit();
 }
 
@@ -204,6 +302,65 @@ void PrintMovieInfo(const std::filesystem::path& path, std::ostream& out) {
         << "version: " << header.version << '\n'
         << "stage_twips: " << header.StageWidthTwips() << 'x' << header.StageHeightTwips() << '\n'
         << "client_size: " << client.width << 'x' << client.height << '\n';
+    if (!embedded) return;
+    const PlayerFileContent content = ReadPlayerFileContent(path);
+    out << "files_beside: " << (content.filesBeside ? "yes" : "no") << '\n';
+    if (!content.bundle) return;
+    std::uint64_t total = 0;
+    for (const BundleEntry& entry : content.entries) total += entry.size;
+    out << "bundle_movie: " << content.movieName << '\n'
+        << "bundle_files: " << content.entries.size() << " (" << total << " bytes)\n";
+    for (const BundleEntry& entry : content.entries) {
+        out << "file: " << entry.size << ' ' << entry.name << '\n';
+    }
+    for (const auto& [name, value] : content.settings.parameters) {
+        out << "parameter: " << name << '=' << value << '\n';
+    }
+    for (const auto& [name, value] : content.settings.player) {
+        out << "setting: " << name << '=' << value;
+        if (const std::string_view ignoring = EnginesIgnoring(name); !ignoring.empty()) {
+            out << " (" << ignoring << ')';
+        }
+        out << '\n';
+    }
+}
+
+bool ExtractBundle(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const PlayerFileContent content = ReadPlayerFileContent(path);
+    if (!content.bundle) return false;
+    std::error_code unknown;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, unknown))) {
+        throw std::runtime_error("cannot write " + DisplayPath(folder) + ": it exists already");
+    }
+    // Written under a fresh name beside the folder and renamed into place when complete, so that
+    // a failure leaves nothing behind and no one sees half a bundle.
+    const auto parent = folder.has_parent_path() ? folder.parent_path() : ".";
+    const auto partial = parent / (AsciiPath(".") + folder.filename().native() + AsciiPath("-") +
+                                   RandomHexDigits(16));
+    std::filesystem::create_directory(partial);
+    try {
+        const auto write = [&](const std::filesystem::path& file,
+                               std::span<const std::byte> bytes) {
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+            stream.write(reinterpret_cast<const char*>(bytes.data()),
+                         static_cast<std::streamsize>(bytes.size()));
+            if (!stream.flush()) {
+                throw std::runtime_error("cannot write " + DisplayPath(file));
+            }
+        };
+        write(partial / DescriptionName, content.bundle->ReadDescription());
+        for (const BundleEntry& entry : content.entries) {
+            // The names were checked as the bundle was read: each stays inside the folder.
+            write(partial / "content" / std::filesystem::path(entry.name),
+                  *content.bundle->Read(entry.name));
+        }
+        std::filesystem::rename(partial, folder);
+    } catch (...) {
+        std::filesystem::remove_all(partial, unknown);
+        throw;
+    }
+    return true;
 }
 
 }  // namespace vorlenta::pack

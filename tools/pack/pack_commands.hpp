@@ -1,9 +1,24 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 namespace vorlenta::pack {
+
+struct BuildRequest {
+    std::filesystem::path stub;
+    std::filesystem::path output;
+    std::optional<std::filesystem::path> movie;    // a bare movie, or the movie of `content`
+    std::optional<std::filesystem::path> bundle;   // a Ruffle bundle, folder or .ruf, instead
+    std::optional<std::filesystem::path> content;  // the folder of the movie's files
+    bool filesBeside = false;  // opens the folder that holds the player file to the movie
+};
+
+// Writes `output` as the stub followed by what the request names: the content and settings, then
+// the movie in the player-file layout. A bundle that ReadBundle refuses is never packed: the
+// error says "BUNDLE is refused: ...". Throws std::runtime_error naming the file at fault.
+void BuildPlayerFile(const BuildRequest& request);
 
 // Writes `output` as the stub followed by the movie in the player-file layout. A movie already in
 // the stub is replaced, not stacked. Throws Failure naming the file at fault.
@@ -17,7 +32,14 @@ void BuildPlayerFile(const std::filesystem::path& stub, const std::filesystem::p
 // shared folder never leads the output elsewhere. Throws Failure naming the output.
 void CheckOutputFile(const std::filesystem::path& output);
 
-// Prints what the player would read from a player file, or from a bare movie.
+// Prints what the player would read from a player file, or from a bare movie: the movie's header
+// and window, whether the player file's folder is opened to the movie, the bundle's files and
+// its settings, each marked with the engines that ignore it.
 void PrintMovieInfo(const std::filesystem::path& file, std::ostream& out);
+
+// Writes the bundle a player file carries as a bundle folder that Ruffle opens: `folder`, which
+// must not exist yet, appears only when complete. Returns false, writing nothing, when the file
+// carries no bundle.
+bool ExtractBundle(const std::filesystem::path& file, const std::filesystem::path& folder);
 
 }  // namespace vorlenta::pack
