@@ -2,16 +2,17 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
+
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
 // What makes a bundle unfit to pack or to play, in words a maker can act on ("the entry
 // content/a.swf is named twice ..."). The packer names the bundle, the player its own file.
-class BundleError : public std::runtime_error {
+class BundleError : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    using Failure::Failure;
 };
 
 // A file of a bundle's content: its path under the content root and its size.

@@ -33,7 +33,7 @@ std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> file
 
 class InputFile;
 
-// Throws std::runtime_error "the movie appended to FILE is damaged: REASON", which the player
+// Throws Failure "the movie appended to FILE is damaged: REASON", which the player
 // shows before it ends with status 3.
 [[noreturn]] void ThrowDamagedPlayerFile(std::string_view fileName, std::string_view reason);
 

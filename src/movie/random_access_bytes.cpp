@@ -1,8 +1,8 @@
 #include "movie/random_access_bytes.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "movie/failure.hpp"
 #include "movie/input_file.hpp"
 
 namespace vorlenta {
@@ -10,7 +10,7 @@ namespace {
 
 void CheckInside(std::uint64_t offset, std::size_t length, std::uint64_t size) {
     if (offset > size || length > size - offset) {
-        throw std::out_of_range("a read past the end of the bytes it reads from");
+        throw Failure("a read past the end of the bytes it reads from");
     }
 }
 

@@ -38,7 +38,7 @@ protected:
         try {
             const PlayerFileContent content = Read(file);
             for (const BundleEntry& entry : content.entries) content.bundle->Read(entry.name);
-        } catch (const std::runtime_error& error) {
+        } catch (const Failure& error) {
             return error.what();
         }
         return "nothing refused";

@@ -6,6 +6,7 @@
 #include "movie/bundle_entry_name.hpp"
 #include "movie/bundle_listing.hpp"
 #include "movie/carried_bundle.hpp"
+#include "movie/failure.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 #include "movie/zip_archive.hpp"
@@ -137,7 +138,7 @@ BundleInput ReadContentFolder(const std::filesystem::path& content,
                               const std::filesystem::path& movie) {
     std::error_code unknown;
     if (!std::filesystem::is_directory(std::filesystem::status(content, unknown))) {
-        throw std::runtime_error("cannot read " + DisplayPath(content) + ": it is not a folder");
+        throw Failure("cannot read " + DisplayPath(content) + ": it is not a folder");
     }
     BundleInput input;
     input.files = ReadFolder(content);

@@ -57,8 +57,7 @@ void CheckMovie(InputFile& movie) {
 // The same for a movie read out of a .ruf archive.
 void CheckMovie(std::span<const std::byte> movie, const std::string& name) {
     if (ReadSignature(movie.first(std::min<std::size_t>(movie.size(), 3))) == Signature::NotSwf) {
-        throw std::runtime_error(name +
-                                 " is not an SWF movie (its signature is not FWS, CWS or ZWS)");
+        throw Failure(name + " is not an SWF movie (its signature is not FWS, CWS or ZWS)");
     }
     ParseCompleteMovieHeader(
         [rest = movie](std::span<std::byte> buffer) mutable {
@@ -330,7 +329,7 @@ bool ExtractBundle(const std::filesystem::path& path, const std::filesystem::pat
     if (!content.bundle) return false;
     std::error_code unknown;
     if (std::filesystem::exists(std::filesystem::symlink_status(folder, unknown))) {
-        throw std::runtime_error("cannot write " + DisplayPath(folder) + ": it exists already");
+        throw Failure("cannot write " + DisplayPath(folder) + ": it exists already");
     }
     // Written under a fresh name beside the folder and renamed into place when complete, so that
     // a failure leaves nothing behind and no one sees half a bundle.
@@ -346,7 +345,7 @@ bool ExtractBundle(const std::filesystem::path& path, const std::filesystem::pat
             stream.write(reinterpret_cast<const char*>(bytes.data()),
                          static_cast<std::streamsize>(bytes.size()));
             if (!stream.flush()) {
-                throw std::runtime_error("cannot write " + DisplayPath(file));
+                throw Failure("cannot write " + DisplayPath(file));
             }
         };
         write(partial / DescriptionName, content.bundle->ReadDescription());

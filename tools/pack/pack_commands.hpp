@@ -17,7 +17,7 @@ struct BuildRequest {
 
 // Writes `output` as the stub followed by what the request names: the content and settings, then
 // the movie in the player-file layout. A bundle that ReadBundle refuses is never packed: the
-// error says "BUNDLE is refused: ...". Throws std::runtime_error naming the file at fault.
+// error says "BUNDLE is refused: ...". Throws Failure naming the file at fault.
 void BuildPlayerFile(const BuildRequest& request);
 
 // Writes `output` as the stub followed by the movie in the player-file layout. A movie already in
