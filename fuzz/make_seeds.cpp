@@ -2,14 +2,16 @@
 // and appended to a stub, trailers at the edges of their sound range, and player files signed
 // after packing. build: stubs, bare or signed Windows ones, each with a movie, as
 // pack_build_fuzzer takes them. page: requests of the page's files, the movie and what must be
-// refused. bundle: the page's bundle.
+// refused. bundle: the page's bundle. content: what a player file carries before its movie.
 #include <array>
 #include <cstdint>
 #include <iostream>
 #include <string>
 
+#include "movie/player_file_items.hpp"
 #include "movie/stub_marker.hpp"
 #include "page_bundle_writer.hpp"
+#include "support/bundled_player_file.hpp"
 #include "support/pe_fixture.hpp"
 #include "support/player_file.hpp"
 #include "support/swf_writer.hpp"
@@ -61,6 +63,33 @@ void WritePageSeeds(const std::filesystem::path& folder) {
 
 }  // namespace
 
+// The items of player files: a bundle of stored and deflated files beside its settings, and the
+// settings alone.
+void WriteContentSeeds(const std::filesystem::path& folder) {
+    using Files = std::vector<std::pair<std::string, std::vector<std::byte>>>;
+    std::filesystem::create_directories(folder);
+    const PackedSettings settings{"main.swf", false, {{{"level", "2"}}, {{"quality", "low"}}}};
+    Files files;
+    files.emplace_back("ruffle-bundle.toml",
+                       test::Bytes("[bundle]\nname = \"Game\"\nurl = \"file:///main.swf\"\n"));
+    files.emplace_back("content/data.txt", test::Bytes("score=10&name=Ann"));
+    files.emplace_back("content/levels/level2.swf",
+                       test::MinimalMovie({0, 2000, 0, 2000}, test::Compression::None));
+    files.emplace_back("content/music.mp3", std::vector<std::byte>(3000, std::byte{0x55}));
+    const std::vector<std::byte> zip = test::ZipOf(files);
+    const std::string bundleKind(BundleItemKind);
+    const std::string settingsKind(SettingsItemKind);
+    Files bundle;
+    bundle.emplace_back(bundleKind, zip);
+    bundle.emplace_back(settingsKind, EncodePackedSettings(settings));
+    test::WriteBytes(folder / "bundle.bin", test::ItemArea(bundle));
+    bundle.insert(bundle.begin(), {"ICON", test::Bytes("an icon")});
+    test::WriteBytes(folder / "unknown-item.bin", test::ItemArea(bundle));
+    Files beside;
+    beside.emplace_back(settingsKind, EncodePackedSettings({"", true, {}}));
+    test::WriteBytes(folder / "files-beside.bin", test::ItemArea(beside));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_seeds FOLDER\n";
@@ -109,6 +138,7 @@ int main(int argc, char** argv) {
                          BuildInput(false, PlayerFile(windowsStub, movie), movie));
     }
     WritePageSeeds(seeds / "page");
+    WriteContentSeeds(seeds / "content");
     std::filesystem::create_directories(seeds / "bundle");
     test::WriteBytes(seeds / "bundle" / "sample-page.bin",
                      fuzz::PageBundleBytes(fuzz::SamplePage()));
