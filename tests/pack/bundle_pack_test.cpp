@@ -23,6 +23,7 @@ using test::ZipOf;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using namespace std::string_view_literals;
 
 using Files = std::vector<std::pair<std::string, std::vector<std::byte>>>;
 
@@ -213,6 +214,21 @@ TEST_F(BundlePackTest, APlayerFileGivenAsTheStubLeavesItsBundleBehind) {
     EXPECT_EQ(ReadBytes(dir / "plain"), ReadBytes(dir / "expected"));
     ASSERT_EQ(Run({"build", "--stub", "bundled", "--bundle", "game", "-o", "again"}).status, 0);
     EXPECT_EQ(ReadBytes(dir / "again"), ReadBytes(dir / "bundled"));
+}
+
+TEST_F(BundlePackTest, AStubEndingAsItemsEndIsRefusedWhereThePlayerWouldReadItemsFromIt) {
+    WriteBytes(dir / "main.swf", movie);
+    WriteBytes(dir / "odd-stub", Concat({Stub, Bytes("\x04\0\0\0VLIT"sv)}));
+    const Outcome bare = Run({"build", "--stub", "odd-stub", "--movie", "main.swf", "-o", "out"});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_THAT(bare.err, HasSubstr("odd-stub ends as the items of a player file end"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    // Items of its own end the stub proper, so nothing of the stub is read as items.
+    ASSERT_EQ(
+        Run({"build", "--stub", "odd-stub", "--movie", "main.swf", "--files-beside", "-o", "out"})
+            .status,
+        0);
+    EXPECT_THAT(Run({"info", "out"}).out, EndsWith("files_beside: yes\n"));
 }
 
 TEST_F(BundlePackTest, ExtractWritesANewFolderOnly) {

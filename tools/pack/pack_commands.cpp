@@ -159,6 +159,16 @@ void CheckHeaderInsideStub(InputFile& stub, std::uint64_t stubSize) {
     }
 }
 
+// Whether the stub proper's last bytes are the items' marker, which a player would take for items
+// before a movie appended right after it.
+bool EndsLikeItems(InputFile& stub, std::uint64_t stubSize) {
+    std::array<std::byte, 4> end{};
+    if (stubSize < end.size()) return false;
+    stub.ReadAt(stubSize - end.size(), end);
+    return std::equal(ItemsMarker.begin(), ItemsMarker.end(), end.begin(),
+                      [](char c, std::byte b) { return static_cast<std::byte>(c) == b; });
+}
+
 // Copies the stub proper with the cleared fields zero, which lie inside it.
 void CopyStub(InputFile& stub, std::uint64_t stubSize, const std::vector<ClearedField>& cleared,
               ReplacementFile& output) {
@@ -269,6 +279,10 @@ void BuildPlayerFile(const BuildRequest& request) {
     if (itemsSize > 0) {
         output.Write(ItemAreaTrailer(static_cast<std::uint32_t>(itemsSize)));
         itemsSize += ItemTrailerSize;
+    } else if (EndsLikeItems(stub, stubSize)) {
+        ThrowProblem(request.stub,
+                     "ends as the items of a player file end (\"VLIT\"): the player would read "
+                     "items from the stub");
     }
     if (stubSize + itemsSize > LargestPart) {
         ThrowProblem(request.output, "would be larger than the 4 GiB a player file can be");
