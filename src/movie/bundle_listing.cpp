@@ -8,11 +8,12 @@
 namespace vorlenta {
 namespace {
 
-[[noreturn]] void Refuse(std::string_view name, std::string_view problem) {
+// Joined from pieces in one place: a Windows stub carries every refusal.
+[[noreturn]] void Refuse(std::string_view name, std::initializer_list<std::string_view> pieces) {
     std::string message = "the entry \"";
     message += name;
     message += "\" ";
-    message += problem;
+    for (const std::string_view piece : pieces) message += piece;
     throw BundleError(message);
 }
 
@@ -20,8 +21,10 @@ namespace {
 
 void CheckBundleListing(std::span<const BundleEntry> entries) {
     if (entries.size() > LargestEntryCount) {
-        throw BundleError("it holds " + std::to_string(entries.size()) +
-                          " files, more than the 65536 a bundle may hold");
+        std::string message = "it holds ";
+        message += std::to_string(entries.size());
+        message += " files, more than the 65536 a bundle may hold";
+        throw BundleError(message);
     }
     std::uint64_t total = 0;
     struct Folded {
@@ -32,7 +35,7 @@ void CheckBundleListing(std::span<const BundleEntry> entries) {
     folded.reserve(entries.size());
     for (const BundleEntry& entry : entries) {
         if (auto problem = EntryNameProblem(entry.name))
-            Refuse(entry.name, "is refused: " + *problem);
+            Refuse(entry.name, {"is refused: ", *problem});
         total += std::min(entry.size, LargestContentSize + 1);
         if (total > LargestContentSize) {
             throw BundleError("its files come to more than the 2 GiB a bundle may hold");
@@ -43,9 +46,8 @@ void CheckBundleListing(std::span<const BundleEntry> entries) {
               [](const Folded& a, const Folded& b) { return a.folded < b.folded; });
     for (std::size_t i = 1; i < folded.size(); ++i) {
         if (folded[i].folded == folded[i - 1].folded) {
-            Refuse(folded[i].name, "is named twice when case is folded (as \"" +
-                                       std::string(folded[i - 1].name) +
-                                       "\"), which Windows cannot extract");
+            Refuse(folded[i].name, {"is named twice when case is folded (as \"", folded[i - 1].name,
+                                    "\"), which Windows cannot extract"});
         }
     }
     // A file cannot also be a folder that holds another.
@@ -57,8 +59,7 @@ void CheckBundleListing(std::span<const BundleEntry> entries) {
                 std::lower_bound(folded.begin(), folded.end(), folder,
                                  [](const Folded& a, std::string_view b) { return a.folded < b; });
             if (found != folded.end() && found->folded == folder) {
-                Refuse(found->name,
-                       "is a file, and a folder of \"" + std::string(file.name) + "\"");
+                Refuse(found->name, {"is a file, and a folder of \"", file.name, "\""});
             }
         }
     }

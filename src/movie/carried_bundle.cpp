@@ -8,11 +8,11 @@
 
 namespace vorlenta {
 
-CarriedBundle::CarriedBundle(std::shared_ptr<InputFile> file, std::uint64_t offset,
+CarriedBundle::CarriedBundle(std::unique_ptr<InputFile> file, std::uint64_t offset,
                              std::uint64_t length, MovieLocation movie, std::string movieName)
     : file_(std::move(file)), movie_(movie), movieName_(std::move(movieName)) {
     try {
-        zip_ = std::make_unique<ZipArchive>(std::make_unique<FileSlice>(file_, offset, length));
+        zip_ = std::make_unique<ZipArchive>(std::make_unique<FileSlice>(*file_, offset, length));
         entries_.push_back({movieName_, movie_.length});
         for (const ZipArchive::File& entry : zip_->Files()) {
             if (entry.name.starts_with(ContentFolder)) {
@@ -29,6 +29,8 @@ CarriedBundle::CarriedBundle(std::shared_ptr<InputFile> file, std::uint64_t offs
         ThrowDamaged(error);
     }
 }
+
+CarriedBundle::~CarriedBundle() = default;
 
 void CarriedBundle::ThrowDamaged(const BundleError& error) const {
     ThrowDamagedPlayerFile(DisplayPath(file_->Path()), std::string("its bundle: ") + error.what());

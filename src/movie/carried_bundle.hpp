@@ -19,8 +19,9 @@ class InputFile;
 class CarriedBundle final : public ContentSource {
 public:
     // Throws the damaged-file error when the zip or its listing is refused.
-    CarriedBundle(std::shared_ptr<InputFile> file, std::uint64_t offset, std::uint64_t length,
+    CarriedBundle(std::unique_ptr<InputFile> file, std::uint64_t offset, std::uint64_t length,
                   MovieLocation movie, std::string movieName);
+    ~CarriedBundle() override;
 
     std::optional<std::vector<std::byte>> Read(std::string_view path) const override;
 
@@ -33,7 +34,7 @@ public:
 private:
     [[noreturn]] void ThrowDamaged(const BundleError& error) const;
 
-    std::shared_ptr<InputFile> file_;
+    std::unique_ptr<InputFile> file_;
     std::unique_ptr<ZipArchive> zip_;
     MovieLocation movie_;
     std::string movieName_;

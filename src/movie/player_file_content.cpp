@@ -26,7 +26,7 @@ PackedSettings ReadSettings(InputFile& file, const PlayerFileItem& item) {
 }  // namespace
 
 PlayerFileContent ReadPlayerFileContent(const NativePath& playerFile) {
-    auto file = std::make_shared<InputFile>(playerFile);
+    auto file = std::make_unique<InputFile>(playerFile);
     PlayerFileContent content;
     const auto movie = LocateEmbeddedMovie(*file);
     if (!movie) return content;
@@ -50,7 +50,7 @@ PlayerFileContent ReadPlayerFileContent(const NativePath& playerFile) {
     }
     if (bundleItem) {
         content.bundle = std::make_unique<CarriedBundle>(
-            file, bundleItem->offset, bundleItem->length, *movie, content.movieName);
+            std::move(file), bundleItem->offset, bundleItem->length, *movie, content.movieName);
         content.entries = content.bundle->Entries();
     }
     return content;

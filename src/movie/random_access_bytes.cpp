@@ -18,7 +18,7 @@ void CheckInside(std::uint64_t offset, std::size_t length, std::uint64_t size) {
 
 void FileSlice::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
     CheckInside(offset, buffer.size(), length_);
-    file_->ReadAt(offset_ + offset, buffer);
+    file_.ReadAt(offset_ + offset, buffer);
 }
 
 void MemoryBytes::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {

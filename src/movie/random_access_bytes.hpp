@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 namespace vorlenta {
@@ -21,17 +20,17 @@ public:
     virtual void ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const = 0;
 };
 
-// `length` bytes of an open file from `offset` on.
+// `length` bytes of an open file from `offset` on; the file outlives the slice.
 class FileSlice final : public RandomAccessBytes {
 public:
-    FileSlice(std::shared_ptr<InputFile> file, std::uint64_t offset, std::uint64_t length)
-        : file_(std::move(file)), offset_(offset), length_(length) {}
+    FileSlice(InputFile& file, std::uint64_t offset, std::uint64_t length)
+        : file_(file), offset_(offset), length_(length) {}
 
     std::uint64_t Size() const override { return length_; }
     void ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const override;
 
 private:
-    std::shared_ptr<InputFile> file_;
+    InputFile& file_;
     std::uint64_t offset_;
     std::uint64_t length_;
 };

@@ -7,6 +7,7 @@
 
 #include "movie/bundle_entry_name.hpp"
 #include "movie/bundle_listing.hpp"
+#include "movie/crc32.hpp"
 #include "movie/little_endian_reader.hpp"
 
 namespace vorlenta {
@@ -31,13 +32,30 @@ constexpr std::uint16_t Deflate = 8;
 // allocated.
 constexpr std::uint64_t DeflateRatio = 1032;
 
+// The refusals are joined from pieces in one place, not concatenated at each: a Windows stub
+// carries every one of them.
+[[noreturn]] void Refuse(std::initializer_list<std::string_view> pieces) {
+    std::string problem;
+    for (const std::string_view piece : pieces) problem += piece;
+    throw BundleError(problem);
+}
+
+[[noreturn]] void RefuseEntry(std::string_view name,
+                              std::initializer_list<std::string_view> pieces) {
+    std::string problem = "the entry \"";
+    problem += name;
+    problem += '"';
+    for (const std::string_view piece : pieces) problem += piece;
+    throw BundleError(problem);
+}
+
 [[noreturn]] void Refuse(std::string_view problem) {
     throw BundleError(std::string(problem));
 }
 
 template <class Value>
 Value Present(std::optional<Value> value, std::string_view what) {
-    if (!value) Refuse(std::string(what) + " is cut short");
+    if (!value) Refuse({what, " is cut short"});
     return *value;
 }
 
@@ -96,10 +114,6 @@ std::string_view Text(std::span<const std::byte> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string Quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
-}
-
 // One record of the central directory; nullopt for a folder.
 std::optional<ZipArchive::File> ReadDirectoryRecord(LittleEndianReader& directory,
                                                     std::uint64_t directoryOffset) {
@@ -126,34 +140,32 @@ std::optional<ZipArchive::File> ReadDirectoryRecord(LittleEndianReader& director
     file.name = Text(Present(directory.Bytes(nameLength), what));
     Present(directory.Bytes(std::size_t{extraLength} + commentLength), what);
 
-    const std::string name = Quoted(file.name);
+    const std::string_view name = file.name;
     const bool folder = file.name.ends_with('/');
     const std::string_view path =
         folder ? std::string_view(file.name).substr(0, file.name.size() - 1) : file.name;
-    if (auto problem = EntryNameProblem(path))
-        Refuse("the entry " + name + " is refused: " + *problem);
-    if (flags & (Encrypted | StrongEncryption)) Refuse("the entry " + name + " is encrypted");
+    if (auto problem = EntryNameProblem(path)) RefuseEntry(name, {" is refused: ", *problem});
+    if (flags & (Encrypted | StrongEncryption)) RefuseEntry(name, {" is encrypted"});
     if (method != Stored && method != Deflate) {
-        Refuse("the entry " + name + " is compressed by method " + std::to_string(method) +
-               ", not stored or deflated");
+        RefuseEntry(name, {" is compressed by method ", std::to_string(method),
+                           ", not stored or deflated"});
     }
     if (disk == 0xFFFF || file.size == 0xFFFFFFFF || file.storedSize == 0xFFFFFFFF ||
         file.localHeaderOffset == 0xFFFFFFFF) {
-        Refuse("the entry " + name +
-               " is in ZIP64 form, which a bundle of at most 2 GiB does not need");
+        RefuseEntry(name, {" is in ZIP64 form, which a bundle of at most 2 GiB does not need"});
     }
     file.deflated = method == Deflate;
     if ((!file.deflated && file.storedSize != file.size) ||
         (file.deflated && file.size > file.storedSize * DeflateRatio)) {
-        Refuse("the entry " + name + " states a size (" + std::to_string(file.size) +
-               " bytes) that its " + std::to_string(file.storedSize) + " stored bytes cannot give");
+        RefuseEntry(name, {" states a size (", std::to_string(file.size), " bytes) that its ",
+                           std::to_string(file.storedSize), " stored bytes cannot give"});
     }
     if (std::uint64_t{file.localHeaderOffset} + LocalHeaderSize + file.storedSize >
         directoryOffset) {
-        Refuse("the entry " + name + " lies past the start of the central directory");
+        RefuseEntry(name, {" lies past the start of the central directory"});
     }
     if (folder) {
-        if (file.size != 0) Refuse("the folder " + name + " holds bytes");
+        if (file.size != 0) Refuse({"the folder \"", name, "\" holds bytes"});
         return std::nullopt;
     }
     return file;
@@ -194,15 +206,15 @@ void InflateInto(const RandomAccessBytes& bytes, std::uint64_t offset, const Zip
         if (result != Z_OK) break;
     }
     if (full && stream.avail_out == 0) {
-        Refuse("the entry " + Quoted(file.name) + " inflates past its stated size of " +
-               std::to_string(file.size) + " bytes");
+        RefuseEntry(file.name,
+                    {" inflates past its stated size of ", std::to_string(file.size), " bytes"});
     }
     if (result != Z_STREAM_END || stream.total_out != file.size) {
-        Refuse("the entry " + Quoted(file.name) + " does not inflate to its stated size of " +
-               std::to_string(file.size) + " bytes");
+        RefuseEntry(file.name, {" does not inflate to its stated size of ",
+                                std::to_string(file.size), " bytes"});
     }
     if (stream.avail_in != 0 || read != file.storedSize) {
-        Refuse("the entry " + Quoted(file.name) + " holds bytes after its deflated data");
+        RefuseEntry(file.name, {" holds bytes after its deflated data"});
     }
 }
 
@@ -231,8 +243,8 @@ ZipArchive::ZipArchive(std::unique_ptr<RandomAccessBytes> bytes) : bytes_(std::m
     }
     // The count is 16 bits wide: an archive of more records gives their number less 65536.
     if ((records & 0xFFFF) != end.count) {
-        Refuse("its end record counts " + std::to_string(end.count) +
-               " entries, and its central directory holds " + std::to_string(records));
+        Refuse({"its end record counts ", std::to_string(end.count),
+                " entries, and its central directory holds ", std::to_string(records)});
     }
     std::sort(files_.begin(), files_.end(),
               [](const File& a, const File& b) { return a.name < b.name; });
@@ -244,7 +256,7 @@ ZipArchive::ZipArchive(std::unique_ptr<RandomAccessBytes> bytes) : bytes_(std::m
     CheckBundleListing(std::span(listing).first(checked));
     for (std::size_t i = checked; i < listing.size(); ++i) {
         if (FoldedEntryName(listing[i].name) == FoldedEntryName(listing[i - 1].name)) {
-            Refuse("the entry " + Quoted(listing[i].name) + " is named twice");
+            RefuseEntry(listing[i].name, {" is named twice"});
         }
     }
 }
@@ -257,12 +269,12 @@ const ZipArchive::File* ZipArchive::Find(std::string_view name) const {
 }
 
 std::vector<std::byte> ZipArchive::Read(const File& file) const {
-    const std::string name = Quoted(file.name);
+    const std::string_view name = file.name;
     const std::vector<std::byte> header =
         ReadBytes(*bytes_, file.localHeaderOffset, LocalHeaderSize);
     LittleEndianReader local(header);
     if (*local.U32() != LocalHeaderSignature) {
-        Refuse("the entry " + name + " has no local header where the directory says");
+        RefuseEntry(name, {" has no local header where the directory says"});
     }
     local.Bytes(22);
     const std::uint16_t nameLength = *local.U16();
@@ -270,11 +282,11 @@ std::vector<std::byte> ZipArchive::Read(const File& file) const {
     const std::uint64_t dataOffset =
         std::uint64_t{file.localHeaderOffset} + LocalHeaderSize + nameLength + extraLength;
     if (dataOffset + file.storedSize > directoryOffset_) {
-        Refuse("the entry " + name + " runs into the central directory");
+        RefuseEntry(name, {" runs into the central directory"});
     }
     if (Text(ReadBytes(*bytes_, file.localHeaderOffset + LocalHeaderSize, nameLength)) !=
         file.name) {
-        Refuse("the entry " + name + " has another name in its local header");
+        RefuseEntry(name, {" has another name in its local header"});
     }
     std::vector<std::byte> content(file.size);
     if (file.deflated) {
@@ -282,14 +294,7 @@ std::vector<std::byte> ZipArchive::Read(const File& file) const {
     } else {
         bytes_->ReadAt(dataOffset, content);
     }
-    uLong crc = crc32(0, nullptr, 0);
-    for (std::size_t done = 0; done < content.size();) {
-        const auto length =
-            static_cast<uInt>(std::min<std::size_t>(content.size() - done, 1 << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(content.data() + done), length);
-        done += length;
-    }
-    if (crc != file.crc32) Refuse("the entry " + name + " does not match its CRC-32");
+    if (Crc32(content) != file.crc32) RefuseEntry(name, {" does not match its CRC-32"});
     return content;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "movie/bundle_listing.hpp"
+#include "movie/crc32.hpp"
 
 namespace vorlenta {
 namespace {
@@ -46,12 +47,6 @@ std::vector<std::byte> Deflate(std::span<const std::byte> content) {
     deflateEnd(&stream);
     if (result != Z_STREAM_END) throw std::bad_alloc();
     return out;
-}
-
-std::uint32_t Crc32(std::span<const std::byte> content) {
-    return static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0),
-                                            reinterpret_cast<const Bytef*>(content.data()),
-                                            static_cast<uInt>(content.size())));
 }
 
 }  // namespace

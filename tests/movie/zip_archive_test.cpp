@@ -7,6 +7,7 @@
 
 #include "movie/bundle_entry_name.hpp"
 #include "movie/bundle_listing.hpp"
+#include "movie/crc32.hpp"
 #include "support/bundled_player_file.hpp"
 #include "support/test_files.hpp"
 
@@ -159,6 +160,13 @@ TEST(ZipArchiveTest, RefusesEveryArchiveThatCouldLeadAReaderAstray) {
             EXPECT_THAT(error.what(), HasSubstr(c.refusal));
         }
     }
+}
+
+TEST(Crc32Test, GivesTheCheckValueOfZipAndCarriesOnOverPieces) {
+    const auto digits = Bytes("123456789");
+    EXPECT_EQ(Crc32(digits), 0xCBF43926u);
+    EXPECT_EQ(Crc32(std::span(digits).subspan(4), Crc32(std::span(digits).first(4))), 0xCBF43926u);
+    EXPECT_EQ(Crc32({}), 0u);
 }
 
 TEST(BundleListingTest, HoldsAtMost65536FilesAndTwoGibibytes) {

@@ -98,7 +98,7 @@ BundleInput ReadBundleFolder(const std::filesystem::path& folder) {
 
 BundleInput ReadBundleArchive(const std::filesystem::path& archive) {
     auto file = std::make_shared<InputFile>(archive);
-    auto zip = std::make_shared<ZipArchive>(std::make_unique<FileSlice>(file, 0, file->Size()));
+    auto zip = std::make_shared<ZipArchive>(std::make_unique<FileSlice>(*file, 0, file->Size()));
     const ZipArchive::File* description = zip->Find(DescriptionName);
     if (!description) throw BundleError("it has no ruffle-bundle.toml");
     if (description->size > LargestDescription) {
@@ -110,7 +110,7 @@ BundleInput ReadBundleArchive(const std::filesystem::path& archive) {
     for (const ZipArchive::File& entry : zip->Files()) {
         if (!entry.name.starts_with(ContentFolder)) continue;
         input.files.push_back(
-            {entry.name.substr(ContentFolder.size()), entry.size, {}, [zip, &entry] {
+            {entry.name.substr(ContentFolder.size()), entry.size, {}, [file, zip, &entry] {
                  return zip->Read(entry);
              }});
     }
