@@ -57,6 +57,7 @@ enum ActionCode : std::uint8_t {
     ActionGetVariable = 0x1C,
     ActionSetVariable = 0x1D,
     ActionModulo = 0x3F,
+    ActionNewObject = 0x40,
     ActionAdd2 = 0x47,
     ActionLess2 = 0x48,
     ActionGetMember = 0x4E,
@@ -65,6 +66,7 @@ enum ActionCode : std::uint8_t {
     ActionGetUrl = 0x83,
     ActionPush = 0x96,
     ActionJump = 0x99,
+    ActionGetUrl2 = 0x9A,
     ActionDefineFunction = 0x9B,
     ActionIf = 0x9D,
 };
@@ -468,6 +470,25 @@ Actions& Actions::SetMember() {
 Actions& Actions::CallMethodAndDropResult() {
     Record(ActionCallMethod);
     Record(ActionPop);
+    return *this;
+}
+
+Actions& Actions::CallMethod() {
+    Record(ActionCallMethod);
+    return *this;
+}
+
+Actions& Actions::NewObject() {
+    Record(ActionNewObject);
+    return *this;
+}
+
+// GetURL2 with LoadTargetFlag (a sprite's path, not a window) and LoadVariablesFlag, no
+// variables sent. Players read the flags from the byte's top bits down, the method in its lowest
+// two, whatever the file format's description has: 0xC0, as Flash's own compiler writes it.
+Actions& Actions::LoadVariables() {
+    const std::byte payload[] = {std::byte{0xC0}};
+    Record(ActionGetUrl2, payload);
     return *this;
 }
 

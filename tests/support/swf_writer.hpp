@@ -139,6 +139,14 @@ public:
     // object.method(arguments...): the arguments, last first, their count, the object and the
     // method's name are on the stack; the result is dropped.
     Actions& CallMethodAndDropResult();
+    // The same, its result left on the stack.
+    Actions& CallMethod();
+    // new Class(arguments...): the arguments, last first, their count and the class's name are
+    // on the stack; the object is left there.
+    Actions& NewObject();
+    // loadVariables(url, target): the address and the target's path are on the stack, the
+    // target on top.
+    Actions& LoadVariables();
     Actions& Add();
     Actions& Multiply();
     Actions& Modulo();

@@ -151,6 +151,12 @@ WebKitGtkHost::WebKitGtkHost(RuffleControl& control, EngineFailure onEngineFailu
     g_object_unref(settings);
     g_object_ref_sink(view_);
 
+    // A movie reads from any server, as in the projector, where no cross-origin rule applied:
+    // ordinary servers send no CORS headers, so the page's origin may read every http(s)
+    // answer. Only that: the page's own scheme still serves nothing but the page and the movie.
+    const gchar* const anyServer[] = {"http://*/*", "https://*/*", nullptr};
+    webkit_web_view_set_cors_allowlist(view_, anyServer);
+
     // Transparent: with no movie, or before a movie's first frame, the backdrop behind shows.
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &transparent);
