@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
 from check_artwork import doubled, read_bmp  # noqa: E402
 from e2e_harness import (Failure, Screenshot, XServer, check, retried_once,  # noqa: E402
                          run_twice_at_most, wait_for)
+from network_scenario import network_reads  # noqa: E402
 from signing import SigningTools  # noqa: E402
 
 FLASH_CLASS_KEY = r"HKCR\CLSID\{D27CDB6E-AE6D-11CF-96B8-444553540000}\InprocServer32"
@@ -275,7 +276,8 @@ class Session:
 class Player:
     """One run of a player file, with its own control log, and the stand-in runtime's."""
 
-    def __init__(self, session, program, name, failing=None, unknown=(), webview2_failing=None):
+    def __init__(self, session, program, name, failing=None, unknown=(), webview2_failing=None,
+                 webview2_fetch=None):
         self.session = session
         self.log_path = os.path.join(session.root, f"{name}.log")
         self.webview2_log_path = os.path.join(session.root, f"{name}.webview2.log")
@@ -290,6 +292,8 @@ class Player:
             env["FAKE_FLASH_UNKNOWN"] = ",".join(unknown)
         if webview2_failing:
             env["FAKE_WEBVIEW2_FAIL"] = webview2_failing
+        if webview2_fetch:
+            env["FAKE_WEBVIEW2_FETCH"] = webview2_fetch
         with open(self.messages_path, "wb") as messages:
             self.process = subprocess.Popen([session.loader, program], env=env,
                                             stdout=subprocess.DEVNULL, stderr=messages)
@@ -1263,6 +1267,8 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
             ("WebView2: the page's origin fails to register", lambda: webview2.webview2_failure(
                 "AddWebResourceRequestedFilter", "0x80070057", named=True)),
             ("WebView2: a large movie, served from its file", webview2.webview2_large_movie),
+            ("WebView2: the movie reads from a server without CORS headers",
+             lambda: network_reads(webview2, WebView2Player)),
             ("WebView2: a runtime for this user only", webview2.webview2_per_user),
             ("register the stand-in control", lambda: session.register_control(
                 arguments.fake_control)),

@@ -15,6 +15,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <optional>
@@ -295,13 +296,52 @@ public:
     std::string headers;
 };
 
+// The request's headers as the page's engine sends them: only the content type of a body.
+class FakeHeaders final : public ICoreWebView2HttpRequestHeaders {
+public:
+    explicit FakeHeaders(std::wstring contentType) : contentType_(std::move(contentType)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
+        if (*object == nullptr) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override;
+
+private:
+    LONG references_ = 1;
+    std::wstring contentType_;
+};
+
 class FakeRequest final : public ICoreWebView2WebResourceRequest {
 public:
     FAKE_IUNKNOWN(ICoreWebView2WebResourceRequest)
-    explicit FakeRequest(std::wstring uri) : uri_(std::move(uri)) {}
+    FakeRequest(std::wstring uri, std::wstring method, std::string body)
+        : uri_(std::move(uri)), method_(std::move(method)), body_(std::move(body)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return Copy(uri_, uri); }
     UNEXPECTED(put_Uri, LPCWSTR)
-    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return Copy(L"GET", method); }
+    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return Copy(method_, method); }
+    UNEXPECTED(put_Method, LPCWSTR)
+    // As the engine has it: no stream for a request without a body.
+    HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
+        *content = nullptr;
+        if (body_.empty()) return S_OK;
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, body_.size());
+        std::memcpy(GlobalLock(memory), body_.data(), body_.size());
+        GlobalUnlock(memory);
+        return CreateStreamOnHGlobal(memory, TRUE, content);
+    }
+    UNEXPECTED(put_Content, IStream*)
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
+        *headers = new FakeHeaders(body_.empty() ? L"" : L"application/x-www-form-urlencoded");
+        return S_OK;
+    }
 
     static HRESULT Copy(std::wstring_view text, LPWSTR* out) {
         *out = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
@@ -312,12 +352,23 @@ public:
 
 private:
     std::wstring uri_;
+    std::wstring method_;
+    std::string body_;
 };
+
+HRESULT FakeHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
+    *value = nullptr;
+    if (contentType_.empty() || _wcsicmp(name, L"Content-Type") != 0) {
+        return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    }
+    return FakeRequest::Copy(contentType_, value);
+}
 
 class ResourceRequestedArgs final : public ICoreWebView2WebResourceRequestedEventArgs {
 public:
     FAKE_IUNKNOWN(ICoreWebView2WebResourceRequestedEventArgs)
-    explicit ResourceRequestedArgs(std::wstring uri) : request_(new FakeRequest(std::move(uri))) {}
+    ResourceRequestedArgs(std::wstring uri, std::wstring method, std::string body)
+        : request_(new FakeRequest(std::move(uri), std::move(method), std::move(body))) {}
     ~ResourceRequestedArgs() {
         request_->Release();
         if (response != nullptr) response->Release();
@@ -640,6 +691,7 @@ private:
             const Fetched movie = Fetch(std::string(Origin) + "/" + match[1].str());
             CompareWithTemporaryMovie(movie.body);
             loaded_ = movie.status == 200;
+            if (loaded_) FetchWhatTheMovieReads();
         } else if (script == "vorlenta.clear()") {
             loaded_ = false;
         } else if (script == "vorlenta.show(true)") {
@@ -654,7 +706,9 @@ private:
         if (!closed_) view_->SetShown(shown_ && loaded_);
     }
 
-    Fetched Fetch(const std::string& url);
+    Fetched Fetch(const std::string& url, const std::wstring& method = L"GET",
+                  const std::string& body = "");
+    void FetchWhatTheMovieReads();
     void CompareWithTemporaryMovie(const std::string& movie) const;
 
     FakeEnvironment* environment_;
@@ -868,7 +922,8 @@ FakeWebView::~FakeWebView() {
     environment_->Release();
 }
 
-FakeWebView::Fetched FakeWebView::Fetch(const std::string& url) {
+FakeWebView::Fetched FakeWebView::Fetch(const std::string& url, const std::wstring& method,
+                                        const std::string& body) {
     Fetched fetched;
     const std::wstring wide = Wide(url);
     bool intercepted = false;
@@ -878,7 +933,7 @@ FakeWebView::Fetched FakeWebView::Fetch(const std::string& url) {
         Log("fetch " + url + " -> not intercepted");
         return fetched;
     }
-    auto* args = new ResourceRequestedArgs(wide);
+    auto* args = new ResourceRequestedArgs(wide, method, body);
     const long long before = MemoryInUseKib();
     handlers_.webResourceRequested->Invoke(this, args);
     const long long held = MemoryInUseKib() - before;
@@ -904,6 +959,30 @@ FakeWebView::Fetched FakeWebView::Fetch(const std::string& url) {
     Log("fetch " + url + " -> " + std::to_string(fetched.status) + " [" + headers + "] " +
         std::to_string(fetched.body.size()) + " bytes");
     return fetched;
+}
+
+// What a movie would read once it plays, from FAKE_WEBVIEW2_FETCH: "METHOD URL" entries separated
+// by "|"; a POST sends a form's variables, as LoadVars does. Each answer's body is logged, its
+// line breaks as "|".
+void FakeWebView::FetchWhatTheMovieReads() {
+    const std::string list = Utf8(Environment(L"FAKE_WEBVIEW2_FETCH"));
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find('|', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = list.substr(at, end - at);
+        at = end + 1;
+        const std::size_t space = entry.find(' ');
+        if (space == std::string::npos) continue;
+        const std::string method = entry.substr(0, space);
+        const std::string url = entry.substr(space + 1);
+        const Fetched fetched =
+            Fetch(url, Wide(method), method == "POST" ? "question=sent%20by%20POST" : "");
+        std::string body = fetched.body.substr(0, 200);
+        for (char& c : body) {
+            if (c == '\r' || c == '\n') c = '|';
+        }
+        Log("body of " + method + " " + url + ": " + body);
+    }
 }
 
 // The temporary movie is the Nabrix_ movie beside the user-data folder, in the player's folder.

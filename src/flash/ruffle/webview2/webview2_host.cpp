@@ -3,14 +3,17 @@
 #include <tlhelp32.h>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "flash/ruffle/network_request.hpp"
 #include "flash/ruffle/webview2/com_callback.hpp"
 #include "flash/ruffle/webview2/environment_options.hpp"
+#include "flash/ruffle/webview2/network_fetch.hpp"
 #include "flash/ruffle/webview2/page_bundle_resource.hpp"
 #include "flash/ruffle/webview2/response_stream.hpp"
 #include "movie/failure.hpp"
@@ -111,6 +114,12 @@ void WaitForExit(const std::vector<HANDLE>& processes) {
 
 // A step of setting the view up that failed: the page must not open without it, since it could
 // then run unrestricted.
+// The page's files and the movie come from the private origin, and only from there.
+bool IsOnPageOrigin(std::string_view url) {
+    return url.starts_with(PageOrigin) &&
+           (url.size() == PageOrigin.size() || url[PageOrigin.size()] == '/');
+}
+
 [[noreturn]] void CannotSetUp(const char* operation, HRESULT result) {
     std::string what = "The web engine that plays the movie cannot be set up: ";
     what += operation;
@@ -313,6 +322,14 @@ void WebView2Host::Configure() {
     Check(webView_->AddWebResourceRequestedFilter(everything.c_str(),
                                                   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
           "AddWebResourceRequestedFilter");
+    // Every other http(s) request the page makes is the host's to answer too: it fetches what a
+    // movie reads itself, since the engine would hold back an ordinary server's answer for want
+    // of CORS headers, and web security stays on for everything else.
+    for (const wchar_t* scheme : {L"http://*", L"https://*"}) {
+        Check(
+            webView_->AddWebResourceRequestedFilter(scheme, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+            "AddWebResourceRequestedFilter");
+    }
 
     OpenPage();
     // The player gave the movie the keys before the view was there to take them.
@@ -326,15 +343,71 @@ void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const
     EngineString method;
     request->get_Uri(uri.Out());
     request->get_Method(method.Out());
-    PageResponse answer = server_.Answer(Utf8FromWide(method.View()), Utf8FromWide(uri.View()));
+    const std::string url = Utf8FromWide(uri.View());
+    if (!IsOnPageOrigin(url)) {
+        AnswerFromNetwork(args, request.Get(), method.View(), url);
+        return;
+    }
+    PageResponse answer = server_.Answer(Utf8FromWide(method.View()), url);
 
     // The engine reads the body from the stream's position, which a new stream has at 0.
     ComPtr<IStream> body;
     if (!answer.body.empty() || answer.movie) body = ResponseStream(answer);
+    Respond(args, body.Get(), answer.status, WideFromUtf8(answer.reason),
+            WideFromUtf8(answer.HeaderLines()));
+}
+
+// The page reads any server's answer, as a projector's movie did: the host fetches it, and answers
+// the page with its body and only the headers the page needs. What the host refuses, or answers
+// itself, reaches no server.
+void WebView2Host::AnswerFromNetwork(ICoreWebView2WebResourceRequestedEventArgs* args,
+                                     ICoreWebView2WebResourceRequest* request,
+                                     std::wstring_view method, const std::string& url) const {
+    const std::string narrowMethod = Utf8FromWide(method);
+    switch (JudgeNetworkRequest(narrowMethod, url)) {
+        case NetworkVerdict::Refuse:
+            Respond(args, nullptr, 403, L"Forbidden", L"Cache-Control: no-store");
+            return;
+        case NetworkVerdict::AnswerPreflight:
+            Respond(args, nullptr, 204, L"No Content", WideFromUtf8(PreflightAnswerHeaders()));
+            return;
+        case NetworkVerdict::Forward:
+            break;
+    }
+    std::vector<std::byte> sent;
+    ComPtr<IStream> content;
+    if (SUCCEEDED(request->get_Content(&content)) && content != nullptr) {
+        std::byte piece[16384];
+        ULONG got = 0;
+        while (SUCCEEDED(content->Read(piece, sizeof piece, &got)) && got > 0) {
+            sent.insert(sent.end(), piece, piece + got);
+        }
+    }
+    std::wstring contentType;
+    ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+    if (SUCCEEDED(request->get_Headers(&headers)) && headers != nullptr) {
+        EngineString value;
+        if (SUCCEEDED(headers->GetHeader(L"Content-Type", value.Out()))) {
+            contentType = value.View();
+        }
+    }
+    const std::wstring wideMethod(method);
+    const std::optional<NetworkAnswer> answer =
+        FetchFromNetwork(*ParseNetworkAddress(url), wideMethod.c_str(), sent, contentType);
+    if (!answer) {
+        Respond(args, nullptr, 502, L"Bad Gateway", L"Cache-Control: no-store");
+        return;
+    }
+    Respond(args, answer->body.Get(), answer->status, answer->reason,
+            WideFromUtf8(NetworkAnswerHeaders(answer->contentType, answer->length)));
+}
+
+void WebView2Host::Respond(ICoreWebView2WebResourceRequestedEventArgs* args, IStream* body,
+                           int status, const std::wstring& reason,
+                           const std::wstring& headers) const {
     ComPtr<ICoreWebView2WebResourceResponse> response;
-    const HRESULT made = environment_->CreateWebResourceResponse(
-        body.Get(), answer.status, WideFromUtf8(answer.reason).c_str(),
-        WideFromUtf8(answer.HeaderLines()).c_str(), &response);
+    const HRESULT made = environment_->CreateWebResourceResponse(body, status, reason.c_str(),
+                                                                 headers.c_str(), &response);
     if (SUCCEEDED(made)) args->put_Response(response.Get());
 }
 

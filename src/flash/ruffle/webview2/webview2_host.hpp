@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "flash/ruffle/page_bundle.hpp"
 #include "flash/ruffle/page_engine.hpp"
@@ -52,6 +53,11 @@ private:
     void Configure();
     void OpenPage();
     void Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const;
+    void AnswerFromNetwork(ICoreWebView2WebResourceRequestedEventArgs* args,
+                           ICoreWebView2WebResourceRequest* request, std::wstring_view method,
+                           const std::string& url) const;
+    void Respond(ICoreWebView2WebResourceRequestedEventArgs* args, IStream* body, int status,
+                 const std::wstring& reason, const std::wstring& headers) const;
     void Fail(const std::string& utf8Message);
     std::unique_ptr<InputFile> OpenMovie() const;
 

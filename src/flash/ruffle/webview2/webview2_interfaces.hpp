@@ -273,13 +273,23 @@ struct ICoreWebView2WebMessageReceivedEventArgs : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* webMessageAsString) = 0;
 };
 
-// 97055cd4-512c-4264-8b5f-e3f446cea6a5; slots 3 to 5 of its 7 methods.
+// e86cac0e-5523-465c-b536-8fb9fc8c8c60; slot 3 of its 6 methods. Reached through
+// get_Headers, never asked for by its id.
+struct ICoreWebView2HttpRequestHeaders : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;
+};
+
+// 97055cd4-512c-4264-8b5f-e3f446cea6a5; all 7 methods, slots 3 to 9.
 struct ICoreWebView2WebResourceRequest : public IUnknown {
     static constexpr IID Iid{
         0x97055cd4, 0x512c, 0x4264, {0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5}};
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR method) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Content(IStream** content) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Content(IStream* content) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) = 0;
 };
 
 // 453e667f-12c7-49d4-be6d-ddbe7956f57a; slots 3 to 5 of its 5 methods.
