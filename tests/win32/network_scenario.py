@@ -42,6 +42,9 @@ def network_reads(scenarios, player_class):
         check(answers.get(f"{base}vars.txt") ==
               (200, f"Content-Type: text/plain|Content-Length: {len(VARIABLES)}|{allowed}"),
               f"the read was answered {answers.get(f'{base}vars.txt')}")
+        check(f"answer to {base}vars.txt deferred" in log and
+              "a deferral completed off the player's thread" not in log,
+              "the player did not answer the read later, on its own thread, as it waited")
         check(f"body of GET {base}vars.txt: {VARIABLES}" in log,
               "the page did not get the server's body: " +
               str([line for line in log if line.startswith("body of GET")]))

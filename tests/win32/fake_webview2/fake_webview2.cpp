@@ -364,6 +364,33 @@ HRESULT FakeHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
     return FakeRequest::Copy(contentType_, value);
 }
 
+// A handler's promise to answer later: the engine waits for Complete.
+class FakeDeferral final : public ICoreWebView2Deferral {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
+        if (*object == nullptr) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE Complete() override {
+        if (GetCurrentThreadId() != thread_) Log("a deferral completed off the player's thread");
+        completed = true;
+        return S_OK;
+    }
+    bool completed = false;
+
+private:
+    LONG references_ = 1;
+    DWORD thread_ = GetCurrentThreadId();
+};
+
 class ResourceRequestedArgs final : public ICoreWebView2WebResourceRequestedEventArgs {
 public:
     FAKE_IUNKNOWN(ICoreWebView2WebResourceRequestedEventArgs)
@@ -371,6 +398,7 @@ public:
         : request_(new FakeRequest(std::move(uri), std::move(method), std::move(body))) {}
     ~ResourceRequestedArgs() {
         request_->Release();
+        if (deferral != nullptr) deferral->Release();
         if (response != nullptr) response->Release();
     }
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
@@ -385,7 +413,14 @@ public:
         if (response != nullptr) response->AddRef();
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** given) override {
+        if (deferral == nullptr) deferral = new FakeDeferral();
+        deferral->AddRef();
+        *given = deferral;
+        return S_OK;
+    }
     FakeResponse* response = nullptr;
+    FakeDeferral* deferral = nullptr;
 
 private:
     FakeRequest* request_;
@@ -936,6 +971,19 @@ FakeWebView::Fetched FakeWebView::Fetch(const std::string& url, const std::wstri
     auto* args = new ResourceRequestedArgs(wide, method, body);
     const long long before = MemoryInUseKib();
     handlers_.webResourceRequested->Invoke(this, args);
+    // A deferred answer comes through the player's message loop, which runs on meanwhile.
+    if (args->deferral != nullptr) {
+        Log("answer to " + url + " deferred");
+        MSG message;
+        while (!args->deferral->completed) {
+            if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
     const long long held = MemoryInUseKib() - before;
     if (FakeResponse* response = args->response) {
         if (response->content != nullptr) {

@@ -167,6 +167,8 @@ const Slot Slots[] = {
     SLOT(ICoreWebView2WebResourceRequestedEventArgs, get_Request, 3),
     SLOT(ICoreWebView2WebResourceRequestedEventArgs, get_Response, 4),
     SLOT(ICoreWebView2WebResourceRequestedEventArgs, put_Response, 5),
+    SLOT(ICoreWebView2WebResourceRequestedEventArgs, GetDeferral, 6),
+    SLOT(ICoreWebView2Deferral, Complete, 3),
     SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3),
 
     SLOT(ICoreWebView2EnvironmentOptions, get_AdditionalBrowserArguments, 3),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flash/ruffle/network_request.hpp"
+#include "flash/ruffle/webview2/background_fetches.hpp"
 #include "flash/ruffle/webview2/com_callback.hpp"
 #include "flash/ruffle/webview2/environment_options.hpp"
 #include "flash/ruffle/webview2/network_fetch.hpp"
@@ -336,7 +337,7 @@ void WebView2Host::Configure() {
     if (focusWanted_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
-void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const {
+void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     ComPtr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args->get_Request(&request)) || request == nullptr) return;
     EngineString uri;
@@ -362,7 +363,7 @@ void WebView2Host::Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const
 // itself, reaches no server.
 void WebView2Host::AnswerFromNetwork(ICoreWebView2WebResourceRequestedEventArgs* args,
                                      ICoreWebView2WebResourceRequest* request,
-                                     std::wstring_view method, const std::string& url) const {
+                                     std::wstring_view method, const std::string& url) {
     const std::string narrowMethod = Utf8FromWide(method);
     switch (JudgeNetworkRequest(narrowMethod, url)) {
         case NetworkVerdict::Refuse:
@@ -391,9 +392,24 @@ void WebView2Host::AnswerFromNetwork(ICoreWebView2WebResourceRequestedEventArgs*
             contentType = value.View();
         }
     }
-    const std::wstring wideMethod(method);
-    const std::optional<NetworkAnswer> answer =
-        FetchFromNetwork(*ParseNetworkAddress(url), wideMethod.c_str(), sent, contentType);
+    // The engine waits for the answer while the window goes on.
+    ComPtr<ICoreWebView2Deferral> deferral;
+    if (FAILED(args->GetDeferral(&deferral)) || deferral == nullptr) {
+        RespondFromNetwork(args, std::nullopt);
+        return;
+    }
+    std::shared_ptr<WebView2Host*> self = self_;
+    const ComPtr<ICoreWebView2WebResourceRequestedEventArgs> waiting(args);
+    fetches_.Start(*ParseNetworkAddress(url), std::wstring(method), std::move(sent),
+                   std::move(contentType),
+                   [self, waiting, deferral](std::optional<NetworkAnswer> answer) {
+                       if (*self != nullptr) (*self)->RespondFromNetwork(waiting.Get(), answer);
+                       deferral->Complete();
+                   });
+}
+
+void WebView2Host::RespondFromNetwork(ICoreWebView2WebResourceRequestedEventArgs* args,
+                                      const std::optional<NetworkAnswer>& answer) const {
     if (!answer) {
         Respond(args, nullptr, 502, L"Bad Gateway", L"Cache-Control: no-store");
         return;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "flash/ruffle/page_engine.hpp"
 #include "flash/ruffle/page_server.hpp"
 #include "flash/ruffle/ruffle_control.hpp"
+#include "flash/ruffle/webview2/background_fetches.hpp"
 #include "flash/ruffle/webview2/webview2_interfaces.hpp"
 #include "flash/ruffle/webview2/webview2_runtime.hpp"
 #include "movie/native_path.hpp"
@@ -21,7 +23,8 @@ namespace vorlenta {
 // Where the Flash control is missing, the Ruffle control's page, the same as on Linux, in a
 // WebView2 view over the movie area of `parent`. The engine fetches the page, Ruffle and the
 // movie from PageOrigin, and this host answers from the program's own resources and the control's
-// current movie; nothing else is served.
+// current movie; nothing else is served there. The page's other http(s) requests, a movie's
+// reads, the host sends to their servers itself and answers with what came back.
 class WebView2Host final : public PageEngine {
 public:
     using EngineFailure = std::function<void(const std::string& utf8Message)>;
@@ -52,10 +55,12 @@ private:
     void OnController(HRESULT result, ICoreWebView2Controller* controller);
     void Configure();
     void OpenPage();
-    void Serve(ICoreWebView2WebResourceRequestedEventArgs* args) const;
+    void Serve(ICoreWebView2WebResourceRequestedEventArgs* args);
     void AnswerFromNetwork(ICoreWebView2WebResourceRequestedEventArgs* args,
                            ICoreWebView2WebResourceRequest* request, std::wstring_view method,
-                           const std::string& url) const;
+                           const std::string& url);
+    void RespondFromNetwork(ICoreWebView2WebResourceRequestedEventArgs* args,
+                            const std::optional<NetworkAnswer>& answer) const;
     void Respond(ICoreWebView2WebResourceRequestedEventArgs* args, IStream* body, int status,
                  const std::wstring& reason, const std::wstring& headers) const;
     void Fail(const std::string& utf8Message);
@@ -68,6 +73,7 @@ private:
     EngineFailure onEngineFailure_;
     PageBundle files_;
     PageServer server_;
+    BackgroundFetches fetches_;
     // Cleared when the host closes, so that a callback still on its way finds nobody.
     std::shared_ptr<WebView2Host*> self_;
     Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;

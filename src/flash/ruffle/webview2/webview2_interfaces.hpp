@@ -292,13 +292,20 @@ struct ICoreWebView2WebResourceRequest : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) = 0;
 };
 
-// 453e667f-12c7-49d4-be6d-ddbe7956f57a; slots 3 to 5 of its 5 methods.
+// c10e7f7b-b585-46f0-a623-8befbf3e4ee0; its one method, slot 3. Reached through GetDeferral,
+// never asked for by its id.
+struct ICoreWebView2Deferral : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Complete() = 0;
+};
+
+// 453e667f-12c7-49d4-be6d-ddbe7956f57a; slots 3 to 6 of its 5 methods.
 struct ICoreWebView2WebResourceRequestedEventArgs : public IUnknown {
     static constexpr IID Iid{
         0x453e667f, 0x12c7, 0x49d4, {0xbe, 0x6d, 0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a}};
     virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
 };
 
 // 8155a9a4-1474-4a86-8cae-151b0fa6b8ca; its one method, slot 3.
