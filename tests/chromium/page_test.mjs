@@ -13,6 +13,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { inflateSync } from "node:zlib";
+import { answerOffOrigin, checkNetworkReads, LoopbackServer } from "./network_case.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -112,6 +113,7 @@ async function run() {
     const requests = [];
     const elsewhere = [];
     const problems = [];
+    const network = await new LoopbackServer().start();
     const profile = mkdtempSync(join(tmpdir(), "vorlenta-chromium-"));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: options.chromium,
@@ -125,6 +127,10 @@ async function run() {
     try {
         await context.route("**/*", async (route) => {
             const request = route.request();
+            if (request.url().startsWith(network.base)) {
+                await answerOffOrigin(route, options.answer);
+                return;
+            }
             if (!request.url().startsWith(`${ORIGIN}/`)) {
                 elsewhere.push(request.url());
                 await route.abort();
@@ -274,6 +280,7 @@ async function run() {
         check(JSON.stringify(shortcuts) === JSON.stringify(["keydown Escape", "keyup Escape", "dblclick"]),
             `the page forwarded ${JSON.stringify(shortcuts)}`);
 
+        await checkNetworkReads(page, network, check);
         check(elsewhere.length === 0, `the page fetched from elsewhere: ${elsewhere.join(", ")}`);
         const failed = requests.filter((r) => r.status !== 200);
         check(failed.length === 0, `requests not answered: ${JSON.stringify(failed)}`);
@@ -301,6 +308,7 @@ async function run() {
             `the page told of the failure as ${JSON.stringify(failures)}`);
     } finally {
         await context.close();
+        await network.close();
         rmSync(profile, { recursive: true, force: true });
     }
 }
