@@ -3,7 +3,8 @@
 sends no CORS header, as ordinary servers do not: loadVariables, LoadVars.load, sendAndLoad by
 POST and by GET, XML.load, loadMovie of an SWF and of a PNG image, and Sound.loadSound. The movie
 (network_movie) reports what each load brought to the same server every second; the test waits
-until a report holds every body the server sent, and checks what the server was sent.
+until a report holds every body the server sent, and checks what the server was sent. Then an
+ActionScript 3 movie's URLLoader reads, and its listener reports the body.
 
 Run: network_e2e.py --player STUB --pack PACK --network-movie-maker MAKER
 """
@@ -19,7 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from e2e import START_DEADLINE, Player, Session  # noqa: E402
 from e2e_harness import Failure, check, run_twice_at_most, wait_for  # noqa: E402
-from plain_http_server import PlainHttpServer, reader_files, wrong_in  # noqa: E402
+from plain_http_server import VARIABLES, PlainHttpServer, reader_files, wrong_in  # noqa: E402
 
 
 def reads_everything(session):
@@ -44,6 +45,18 @@ def reads_everything(session):
               ["sent by POST"],
               f"the POST to /echo carried {posted[0].body if posted else 'nothing'}")
         print(f"every load read its body: {server.last_report()}", flush=True)
+
+        # ActionScript 3: a URLLoader's read, reported by its listener.
+        movie = os.path.join(session.folder, "Loader.swf")
+        subprocess.run([maker, "url-loader", movie, server.base], check=True)
+        player_file = os.path.join(session.folder, "Loader")
+        subprocess.run([session.args.pack, "build", "--stub", session.args.player, "--movie",
+                        movie, "--output", player_file], check=True, capture_output=True)
+        Player(session, "Loader", player_file=player_file)
+        reported = wait_for("the URLLoader's report", lambda: next(
+            (report for report in server.reports_so_far() if "urlLoader" in report), None),
+            START_DEADLINE)
+        check(reported["urlLoader"] == VARIABLES, f"the URLLoader read {reported['urlLoader']!r}")
 
 
 def main():

@@ -122,6 +122,10 @@ class PlainHttpServer:
         with self.lock:
             return list(self.requests)
 
+    def reports_so_far(self):
+        with self.lock:
+            return list(self.reports)
+
     def last_report(self):
         with self.lock:
             return self.reports[-1] if self.reports else None
