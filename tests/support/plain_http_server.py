@@ -104,6 +104,8 @@ class PlainHttpServer:
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
+        # A player that ends while it reads leaves a broken connection, which is no failure here.
+        self.server.handle_error = lambda request, address: None
         self.port = self.server.server_address[1]
         self.base = f"http://127.0.0.1:{self.port}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
