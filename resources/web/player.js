@@ -21,6 +21,10 @@
         wmode: "window",
         allowFullscreen: false,
         allowNetworking: "all",
+        // A movie's http: address stays http:, as in the projector: Ruffle would otherwise ask
+        // every server for https: on the WebView2 page, whose origin is https:, and a server
+        // without TLS would answer nothing.
+        upgradeToHttps: false,
         // Ruffle hands the movie's FSCommands to the page only with script access. The movie gets
         // no way into the page by it: ExternalInterface.call builds a function from the movie's
         // text, which the page's Content-Security-Policy forbids, as it forbids javascript: URLs.

@@ -2,8 +2,11 @@
 // --network judges each, with the host's own code): forwarded to a loopback server started here,
 // which sends no CORS header, or answered at once, a preflight or a refusal, so that they reach no
 // server. The page makes them as the engine does for a movie, with fetch.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createServer } from "node:http";
+import { dirname, join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
 
 const VARIABLES = "fromVars=read%20by%20loadVariables";
 
@@ -40,6 +43,10 @@ function judged(answer, method, url, extra = []) {
     return JSON.parse(execFileSync(answer, ["--network", method, url, ...extra]).toString());
 }
 
+// A name for the loopback server that is no trustworthy origin to the page, as a server on the
+// network is not: the host's own fetch finds it at 127.0.0.1.
+export const SERVER_NAME = "scores.example";
+
 // Answers a request off the page's origin as the host does.
 export async function answerOffOrigin(route, answer) {
     const request = route.request();
@@ -49,7 +56,7 @@ export async function answerOffOrigin(route, answer) {
     } else if (verdict.verdict === "preflight") {
         await route.fulfill({ status: 204, headers: verdict.headers, body: "" });
     } else {
-        const response = await route.fetch();
+        const response = await route.fetch({ url: request.url().replace(SERVER_NAME, "127.0.0.1") });
         const body = await response.body();
         const type = response.headers()["content-type"] ?? "";
         const headers = judged(answer, request.method(), request.url(), [type, String(body.length)]).headers;
@@ -83,4 +90,29 @@ export async function checkNetworkReads(page, server, check) {
         `a refused request was answered: ${results.put}, ${results.remove}`);
     check(JSON.stringify(server.seen) === JSON.stringify(["GET /vars.txt", "POST /echo", "GET /custom.txt"]),
         `the server was asked ${JSON.stringify(server.seen)}: a refused request or a preflight reached it`);
+}
+
+// The files the network movie reads, served by tests/support/serve_reader_files.py, which tells
+// of each report the movie sends.
+export class ReaderFiles {
+    constructor(childMovie, folder) {
+        const script = join(dirname(fileURLToPath(import.meta.url)), "..", "support", "serve_reader_files.py");
+        this.process = spawn("python3", [script, childMovie, folder], { stdio: ["pipe", "pipe", "inherit"] });
+        this.lines = [];
+        createInterface({ input: this.process.stdout }).on("line", (line) => this.lines.push(line));
+    }
+
+    // The server's address under SERVER_NAME.
+    get base() {
+        return this.lines[0]?.replace("127.0.0.1", SERVER_NAME);
+    }
+
+    reports() {
+        return this.lines.slice(1);
+    }
+
+    close() {
+        this.process.stdin.end();
+        return new Promise((resolve) => this.process.on("exit", resolve));
+    }
 }

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { inflateSync } from "node:zlib";
-import { answerOffOrigin, checkNetworkReads, LoopbackServer } from "./network_case.mjs";
+import { answerOffOrigin, checkNetworkReads, LoopbackServer, ReaderFiles } from "./network_case.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -22,6 +22,7 @@ const { values: options } = parseArgs({
         answer: { type: "string" },
         bundle: { type: "string" },
         "movie-maker": { type: "string" },
+        "network-movie-maker": { type: "string" },
         work: { type: "string" },
     },
 });
@@ -114,20 +115,25 @@ async function run() {
     const elsewhere = [];
     const problems = [];
     const network = await new LoopbackServer().start();
+    const childMovie = join(work, "child.swf");
+    execFileSync(options["network-movie-maker"], ["child", childMovie]);
+    const readerFiles = new ReaderFiles(childMovie, work);
     const profile = mkdtempSync(join(tmpdir(), "vorlenta-chromium-"));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: options.chromium,
         headless: true,
         viewport: STAGE,
-        // The autoplay policy as the WebView2 host sets it (environment_options.cpp).
+        // The autoplay policy and the http: reads as the WebView2 host sets them
+        // (environment_options.cpp).
         args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--autoplay-policy=no-user-gesture-required"],
+            "--autoplay-policy=no-user-gesture-required", "--allow-running-insecure-content"],
     });
     try {
         await context.route("**/*", async (route) => {
             const request = route.request();
-            if (request.url().startsWith(network.base)) {
+            if (request.url().startsWith(network.base) ||
+                (readerFiles.base && request.url().startsWith(readerFiles.base))) {
                 await answerOffOrigin(route, options.answer);
                 return;
             }
@@ -281,6 +287,18 @@ async function run() {
             `the page forwarded ${JSON.stringify(shortcuts)}`);
 
         await checkNetworkReads(page, network, check);
+        // Ruffle's own requests for a movie's every kind of load, from an http: server that is no
+        // trustworthy origin, as the host answers them.
+        await waitFor("the reader's server", () => readerFiles.base);
+        movie = join(work, "reader.swf");
+        execFileSync(options["network-movie-maker"], ["reader", movie, readerFiles.base]);
+        await command(() => vorlenta.load("movie.swf?load=5"));
+        try {
+            await waitFor("a report of every load's body", () => readerFiles.reports().includes("right"), 60000);
+        } catch (error) {
+            throw new Failure(`${error.message}; the movie reported ${readerFiles.reports().at(-1)}; ` +
+                `the page's last complaints: ${problems.slice(-3).join(" | ")}`);
+        }
         check(elsewhere.length === 0, `the page fetched from elsewhere: ${elsewhere.join(", ")}`);
         const failed = requests.filter((r) => r.status !== 200);
         check(failed.length === 0, `requests not answered: ${JSON.stringify(failed)}`);
@@ -309,6 +327,7 @@ async function run() {
     } finally {
         await context.close();
         await network.close();
+        await readerFiles.close();
         rmSync(profile, { recursive: true, force: true });
     }
 }

@@ -60,6 +60,8 @@ class PlainHttpServer:
         self.files = dict(files)
         self.requests = []
         self.reports = []
+        # Hears each report as it comes, on the server's thread.
+        self.on_report = lambda report: None
         self.lock = threading.Lock()
         server = self
 
@@ -93,6 +95,7 @@ class PlainHttpServer:
                 elif url.path == "/report":
                     with server.lock:
                         server.reports.append(sent)
+                    server.on_report(sent)
                     self.answer(200, "text/plain", b"reported=1")
                 elif url.path in server.files:
                     content_type, data = server.files[url.path]

@@ -1052,7 +1052,8 @@ class WebView2Scenarios(Scenarios):
                                    "CreateCoreWebView2Controller in a shown window"]),
               "the engine started before the movie was out or the window showed")
         # As in the WebKitGTK host, the movie's sound needs no click first.
-        check("options: arguments --autoplay-policy=no-user-gesture-required, language , version "
+        check("options: arguments --autoplay-policy=no-user-gesture-required "
+              "--allow-running-insecure-content, language , version "
               "86.0.616.0, single sign-on off" in log, "the environment's options are not ours")
         for setting in ("AreDevToolsEnabled", "AreDefaultContextMenusEnabled",
                         "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsStatusBarEnabled",

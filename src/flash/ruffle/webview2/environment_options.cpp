@@ -8,7 +8,11 @@
 namespace vorlenta {
 namespace {
 
-constexpr std::wstring_view BrowserArguments = L"--autoplay-policy=no-user-gesture-required";
+// Sound from the first frame, with no click first; and a movie's reads from http: servers, which
+// the engine would otherwise block from the https: page as mixed content before the host could
+// answer them (only that: CORS, the page's policy and everything else of web security hold).
+constexpr std::wstring_view BrowserArguments =
+    L"--autoplay-policy=no-user-gesture-required --allow-running-insecure-content";
 // The browser version of the first release runtime (WebView2 1.0.616).
 constexpr std::wstring_view FirstReleaseVersion = L"86.0.616.0";
 
