@@ -1,8 +1,9 @@
 #include "flash/ruffle/webview2/background_fetches.hpp"
 
 #include <memory>
-#include <stdexcept>
 #include <utility>
+
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 namespace {
@@ -34,7 +35,7 @@ BackgroundFetches::BackgroundFetches() {
     window_ = CreateWindowExW(0, WindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                               nullptr);
     if (window_ == nullptr) {
-        throw std::runtime_error(
+        throw Failure(
             "The player cannot make the window that takes the network's "
             "answers to the movie.");
     }
