@@ -9,7 +9,8 @@
 // page" and "startup engine" (early_start.js) as the page opens and once Ruffle's engine is
 // compiled, then for each movie "startup movie" once its header is read and "startup frame" once
 // its first frame shows; and "failed REASON", percent-encoded as UTF-8, when Ruffle cannot load
-// the movie or its engine instance dies while it is built.
+// the movie or its engine instance dies while it is built; "link ADDRESS", percent-encoded as
+// UTF-8, for each address the movie asks to open (getURL, navigateToURL).
 (() => {
     const settings = {
         autoplay: "on",
@@ -31,6 +32,8 @@
         allowScriptAccess: true,
         splashScreen: false,
         unmuteOverlay: "hidden",
+        // Ruffle asks window.confirm before it opens a movie's link (confirmLink answers).
+        openUrlMode: "confirm",
     };
     const renderers = ["wgpu-webgl", "webgl", "canvas"];
 
@@ -279,6 +282,29 @@
             tellHost("dblclick");
         }
     }, true);
+
+    // Ruffle asks before it opens a movie's link, with these words before the address it resolved.
+    // The page always says no, so that nothing the movie asks for navigates the page or opens a
+    // window, and hands the address on: the host asks the user and opens it in the browser.
+    // Ruffle's javascript: addresses skip the question and meet the Content-Security-Policy.
+    const linkQuestion = "The SWF file wants to open the website ";
+    function confirmLink(message) {
+        const text = String(message);
+        if (engine === shown && text.startsWith(linkQuestion)) {
+            let report;
+            try {
+                report = `link ${encodeURIComponent(text.slice(linkQuestion.length))}`;
+            } catch (error) {
+                // Half a surrogate pair names no address.
+                return false;
+            }
+            tellHost(report);
+        }
+        return false;
+    }
+    for (const [name, value] of [["confirm", confirmLink], ["open", () => null]]) {
+        Object.defineProperty(window, name, { value, writable: false, configurable: false });
+    }
 
     // Fixed: nothing on the page can swap the host's commands for others.
     Object.defineProperty(window, "vorlenta", {

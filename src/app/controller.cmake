@@ -2,6 +2,8 @@
 # it with fakes. No platform header may enter here: this also builds in the Windows cross build.
 add_library(vorlenta_app STATIC
     fs_command.cpp
+    link_address.cpp
+    link_requests.cpp
     main_form.cpp
     oversize_clamp.cpp
 )

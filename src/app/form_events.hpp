@@ -17,6 +17,8 @@ struct FormEvents {
     std::function<void()> destroyed;                   // OnDestroy
     // The movie sent an FSCommand: its command and arguments, in UTF-8.
     std::function<void(const std::string&, const std::string&)> movieCommand;
+    // The movie asked to open an address (getURL, navigateToURL), in UTF-8.
+    std::function<void(const std::string&)> linkRequested;
 };
 
 }  // namespace vorlenta

@@ -33,7 +33,7 @@ bool LeavesFullScreen(const QueuedMessage& message, bool escapeTrapped) {
 }  // namespace
 
 TMainForm::TMainForm(MainWindow& window, PlaybackControl& ShockwaveFlash1, const Platform& platform)
-    : window_(window), ShockwaveFlash1(ShockwaveFlash1), platform_(platform) {}
+    : window_(window), ShockwaveFlash1(ShockwaveFlash1), platform_(platform), links_(window) {}
 
 bool TMainForm::Start() {
     if (!DispatchEvent(window_, [this] { FormCreate(); })) {
@@ -62,6 +62,10 @@ FormEvents TMainForm::Events() {
         .movieCommand =
             [this](const std::string& command, const std::string& args) {
                 DispatchEvent(window_, [&] { MovieCommand(command, args); });
+            },
+        .linkRequested =
+            [this](const std::string& address) {
+                DispatchEvent(window_, [&] { MovieLink(address); });
             },
     };
 }
@@ -113,6 +117,7 @@ void TMainForm::ShowPlaybackState(PlaybackState state) {
 
 // The temporary movie goes with the folder, as does anything else the player wrote.
 void TMainForm::FormDestroy() {
+    links_.Close();
     FMovieFolder.reset();
 }
 
@@ -231,6 +236,10 @@ void TMainForm::MovieCommand(const std::string& command, const std::string& args
         case FsCommand::Unknown:
             return;
     }
+}
+
+void TMainForm::MovieLink(const std::string& address) {
+    links_.Request(address);
 }
 
 }  // namespace vorlenta

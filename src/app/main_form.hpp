@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/form_events.hpp"
+#include "app/link_requests.hpp"
 #include "app/main_window.hpp"
 #include "app/platform.hpp"
 #include "app/queued_message.hpp"
@@ -50,6 +51,8 @@ public:
     // The movie sent an FSCommand, as a movie made for a projector does: quit, fullscreen,
     // allowscale, showmenu and trapallkeys act; exec is refused; any other is ignored.
     void MovieCommand(const std::string& command, const std::string& args);
+    // The movie asked to open an address: see LinkRequests.
+    void MovieLink(const std::string& address);
 
     const NativePath& MoviePath() const { return FMoviePath; }
     bool IsFullScreen() const { return FFullScreen; }
@@ -64,6 +67,7 @@ private:
     MainWindow& window_;
     PlaybackControl& ShockwaveFlash1;
     const Platform& platform_;
+    LinkRequests links_;
 
     std::int32_t FSavedTop = 0;
     std::int32_t FSavedLeft = 0;

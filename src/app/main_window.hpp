@@ -75,6 +75,11 @@ public:
     // The movie asked to start a program, which the player never does; the front end says so
     // where its platform has a place for it.
     virtual void ReportRefusedExec(const std::string& utf8Program) = 0;
+    // Asks LinkQuestion(address) with the buttons Open and Cancel, and waits for the answer:
+    // true for Open. Closing the window meanwhile answers Cancel.
+    virtual bool AskToOpenLink(const std::string& utf8Address) = 0;
+    // Hands the address to the system, which opens it in the user's browser or mail program.
+    virtual void OpenLink(const std::string& utf8Address) = 0;
 };
 
 }  // namespace vorlenta

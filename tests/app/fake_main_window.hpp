@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +57,13 @@ public:
     void ReportRefusedExec(const std::string& program) override {
         refusedPrograms.push_back(program);
     }
+    // Answers with `linkAnswer`, after `whileAsking` (the movie asking again, say) has run.
+    bool AskToOpenLink(const std::string& address) override {
+        linkQuestions.push_back(address);
+        if (whileAsking) whileAsking();
+        return linkAnswer;
+    }
+    void OpenLink(const std::string& address) override { openedLinks.push_back(address); }
 
     ClientSize ClientArea() const {
         const WindowFrame frame = Frame();
@@ -76,6 +84,10 @@ public:
     std::vector<std::string> errors;
     int closeRequests = 0;
     std::vector<std::string> refusedPrograms;
+    std::vector<std::string> linkQuestions;
+    std::function<void()> whileAsking;
+    bool linkAnswer = false;
+    std::vector<std::string> openedLinks;
 };
 
 }  // namespace vorlenta::test

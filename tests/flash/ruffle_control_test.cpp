@@ -190,6 +190,21 @@ TEST_F(RuffleControlTest, ReportsTheStepsOfAStartWhichNeverMakeThePageReady) {
     EXPECT_THAT(scripts, IsEmpty());
 }
 
+// The address comes whole, control characters and all, for the controller to judge; a broken
+// escape brings none.
+TEST_F(RuffleControlTest, HandsOnTheLinksThePageReports) {
+    std::vector<std::string> addresses;
+    control.OnLinkRequested([&](const std::string& address) { addresses.push_back(address); });
+    control.Receive("link https%3A%2F%2Fexample.org%2F");
+    control.Receive("link mailto%3Aa%40example.org%0Ab");
+    control.Receive("link https://example.org/%zz");
+    control.Receive("link https://example.org/ x");
+    control.Receive("link");
+
+    EXPECT_THAT(addresses, ElementsAre("https://example.org/", "mailto:a@example.org\nb"));
+    EXPECT_THAT(scripts, IsEmpty());
+}
+
 TEST_F(RuffleControlTest, TellsOfAMovieRuffleGaveUpOnWithRufflesOwnWords) {
     std::vector<std::string> reasons;
     control.OnMovieFailed([&reasons](const std::string& reason) { reasons.push_back(reason); });

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include "app/client_fit.hpp"
 #include "app/form_design.hpp"
 #include "app/gtk/artwork.hpp"
+#include "app/link_address.hpp"
 #include "app/oversize_clamp.hpp"
 
 namespace vorlenta {
@@ -136,6 +138,12 @@ void GtkMainWindow::CloseNow() {
 void GtkMainWindow::MovieCommand(const std::string& command, const std::string& args) {
     if (!closed_ && events_.movieCommand) {
         events_.movieCommand(command, args);
+    }
+}
+
+void GtkMainWindow::MovieLink(const std::string& address) {
+    if (!closed_ && events_.linkRequested) {
+        events_.linkRequested(address);
     }
 }
 
@@ -329,18 +337,54 @@ void GtkMainWindow::ShowError(const std::string& utf8Message) {
     if (closed_) {
         return;
     }
+    RunMessageBox(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, utf8Message, {});
+}
+
+// Cancel is the default, so that a key the user meant for the movie opens nothing.
+bool GtkMainWindow::AskToOpenLink(const std::string& utf8Address) {
+    if (closed_) {
+        return false;
+    }
+    return RunMessageBox(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, LinkQuestion(utf8Address),
+                         {{"_Cancel", GTK_RESPONSE_CANCEL}, {"_Open", GTK_RESPONSE_ACCEPT}}) ==
+           GTK_RESPONSE_ACCEPT;
+}
+
+// GIO hands the address to the desktop's handler for its scheme, or to the portal in a sandbox.
+void GtkMainWindow::OpenLink(const std::string& utf8Address) {
+    GError* error = nullptr;
+    if (!gtk_show_uri_on_window(GTK_WINDOW(window_), utf8Address.c_str(), GDK_CURRENT_TIME,
+                                &error)) {
+        std::string message = "cannot open " + utf8Address + ": " + error->message;
+        g_error_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+// The box titled as the window, modal over it while it shows; with `buttons` added after the
+// kind's own, the first of them the default.
+int GtkMainWindow::RunMessageBox(GtkMessageType type, GtkButtonsType standardButtons,
+                                 const std::string& utf8Text,
+                                 std::initializer_list<std::pair<const char*, int>> buttons) {
     GtkWindow* parent = gtk_widget_get_visible(window_) ? GTK_WINDOW(window_) : nullptr;
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                               GTK_BUTTONS_OK, "%s", utf8Message.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, standardButtons,
+                                               "%s", utf8Text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(window_)));
+    for (const auto& [label, response] : buttons) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), label, response);
+    }
+    if (buttons.size() > 0) {
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.begin()->second);
+    }
     GtkWidget* outerDialog = std::exchange(openDialog_, dialog);
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     openDialog_ = outerDialog;
     gtk_widget_destroy(dialog);
     // A close that came while this box was open ends the one beneath it as well.
     if (closed_ && outerDialog != nullptr) {
         gtk_dialog_response(GTK_DIALOG(outerDialog), GTK_RESPONSE_DELETE_EVENT);
     }
+    return closed_ ? GTK_RESPONSE_DELETE_EVENT : response;
 }
 
 // Every event of the process passes here before GTK delivers it, whichever widget it is for;

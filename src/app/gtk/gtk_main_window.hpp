@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ public:
     void CloseNow();
     // The movie's FSCommand, for the controller while the window is open.
     void MovieCommand(const std::string& command, const std::string& args);
+    // A link the movie asks to open, for the controller while the window is open.
+    void MovieLink(const std::string& address);
     void RunLoop();
     int ExitStatus() const { return exit_.Status(); }
 
@@ -60,6 +63,8 @@ public:
     void ShowError(const std::string& utf8Message) override;
     void Close() override;
     void ReportRefusedExec(const std::string& utf8Program) override;
+    bool AskToOpenLink(const std::string& utf8Address) override;
+    void OpenLink(const std::string& utf8Address) override;
 
 private:
     static void OnGdkEvent(GdkEvent* event, gpointer self);
@@ -76,6 +81,10 @@ private:
     void ApplyPlacement();
     void ApplyMinimumSize();
     void RecheckClientSizeWithFrame();
+    // Shows a message box until it is answered, or the window closes (GTK_RESPONSE_DELETE_EVENT).
+    int RunMessageBox(GtkMessageType type, GtkButtonsType standardButtons,
+                      const std::string& utf8Text,
+                      std::initializer_list<std::pair<const char*, int>> buttons);
 
     FormEvents events_;
     // Read before the window is made, so that a missing bitmap leaves no window behind.

@@ -53,6 +53,7 @@ int Run() {
     flash.OnMovieCommand([&window](const std::string& command, const std::string& args) {
         window.MovieCommand(command, args);
     });
+    flash.OnLinkRequested([&window](const std::string& address) { window.MovieLink(address); });
 
     // A Linux user ends a program with these and expects it to clean up as closing does.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {

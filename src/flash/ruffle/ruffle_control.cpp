@@ -33,6 +33,7 @@ std::string JavaScriptString(std::string_view text) {
 constexpr std::string_view MovieCommandMessage = "fscommand ";
 constexpr std::string_view StartupStepMessage = "startup ";
 constexpr std::string_view MovieFailedMessage = "failed ";
+constexpr std::string_view LinkMessage = "link ";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -179,6 +180,14 @@ void RuffleControl::Receive(std::string_view message) {
             PercentDecoded(message.substr(MovieFailedMessage.size()));
         if (onMovieFailed_) {
             onMovieFailed_(reason.value_or(""));
+        }
+        return;
+    }
+    if (message.starts_with(LinkMessage)) {
+        const std::optional<std::string> address =
+            PercentDecoded(message.substr(LinkMessage.size()));
+        if (address && onLinkRequested_) {
+            onLinkRequested_(*address);
         }
         return;
     }

@@ -31,6 +31,8 @@ public:
     using MovieAsked = std::function<void(bool loading)>;
     // Ruffle gave up on the movie, for the reason it showed.
     using MovieFailureHeard = std::function<void(const std::string& reason)>;
+    // The movie asked to open an address (getURL, navigateToURL), as Ruffle resolved it.
+    using LinkHeard = std::function<void(const std::string& address)>;
 
     // `shipped` is the host's own renderer (none: Ruffle's pick); the user's RendererVariable
     // overrides it, and a value that names no renderer is ignored, with RendererComplaint for
@@ -71,11 +73,14 @@ public:
     void OnMovieAsked(MovieAsked handler) { onMovieAsked_ = std::move(handler); }
     // A movie that Ruffle cannot load, or whose engine instance died as it was built.
     void OnMovieFailed(MovieFailureHeard handler) { onMovieFailed_ = std::move(handler); }
+    // The links the movie asks to open; the page itself never opens them.
+    void OnLinkRequested(LinkHeard handler) { onLinkRequested_ = std::move(handler); }
 
     // A message the page posted: "ready" once it can take scripts; a shortcut, whenever;
     // "fscommand COMMAND ARGS", each part percent-encoded UTF-8, for an FSCommand of the movie;
     // "startup STEP" as a movie starts; "failed REASON", REASON percent-encoded, when Ruffle
-    // gives up on the movie.
+    // gives up on the movie; "link ADDRESS", ADDRESS percent-encoded, for a link the movie asks
+    // to open.
     // The page runs the movie, so what it posts is only ever taken as the movie's own asking.
     void Receive(std::string_view message);
     bool IsReady() const { return ready_; }
@@ -106,6 +111,7 @@ private:
     StartupStepHeard onStartupStep_;
     MovieAsked onMovieAsked_;
     MovieFailureHeard onMovieFailed_;
+    LinkHeard onLinkRequested_;
 };
 
 // What the user is told when Ruffle gives up on a movie for `reason`.
