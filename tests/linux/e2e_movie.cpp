@@ -12,6 +12,7 @@
 //
 // usage: e2e_movie OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL] [OPTION...]
 //   --fscommand FRAME COMMAND ARGS   fscommand(COMMAND, ARGS)
+//   --geturl FRAME URL TARGET        getURL(URL, TARGET)
 //   --quit-after-keys COUNT          from the first frame, fscommand("quit", "") once the movie
 //                                    has had COUNT key presses
 //   --call FRAME FUNCTION ARG        ExternalInterface.call(FUNCTION, ARG)
@@ -74,7 +75,7 @@ Actions QuitAfterKeys(int count) {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL] [--fscommand FRAME "
-                 "COMMAND ARGS] [--quit-after-keys COUNT] [--call FRAME FUNCTION ARG] "
+                 "COMMAND ARGS] [--geturl FRAME URL TARGET] [--quit-after-keys COUNT] [--call FRAME FUNCTION ARG] "
                  "[--callback FRAME NAME] [--uncompressed]\n",
                  program);
     return 2;
@@ -102,6 +103,9 @@ bool ParseOptions(int argc, char** argv, Movie& movie) {
             movie.compression = Compression::None;
         } else if (option == "--fscommand" && left >= 3 && ReadFrame(argv[next], frame)) {
             movie.actions[frame].FsCommand(argv[next + 1], argv[next + 2]);
+            next += 3;
+        } else if (option == "--geturl" && left >= 3 && ReadFrame(argv[next], frame)) {
+            movie.actions[frame].GetUrl(argv[next + 1], argv[next + 2]);
             next += 3;
         } else if (option == "--quit-after-keys" && left >= 1 && ReadFrame(argv[next], count)) {
             movie.actions[1].Then(QuitAfterKeys(count));
