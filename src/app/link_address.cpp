@@ -1,12 +1,9 @@
 #include "app/link_address.hpp"
 
-#include <algorithm>
-#include <array>
-
 namespace vorlenta {
 namespace {
 
-constexpr std::array<std::string_view, 2> WebSchemes{"http://", "https://"};
+constexpr std::string_view WebSchemes[] = {"http://", "https://"};
 constexpr std::string_view MailScheme = "mailto:";
 // The private origin the Windows players serve their page from resolves nowhere, as does every
 // name under this top-level domain: a movie's relative address resolves there.
@@ -17,95 +14,88 @@ char LowerCase(char c) {
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerCasePrefix) {
-    return text.size() >= lowerCasePrefix.size() &&
-           std::equal(lowerCasePrefix.begin(), lowerCasePrefix.end(), text.begin(),
-                      [](char wanted, char c) { return LowerCase(c) == wanted; });
+    if (text.size() < lowerCasePrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerCasePrefix.size(); ++i) {
+        if (LowerCase(text[i]) != lowerCasePrefix[i]) return false;
+    }
+    return true;
 }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view lowerCaseSuffix) {
-    return text.size() >= lowerCaseSuffix.size() &&
-           StartsWithIgnoringCase(text.substr(text.size() - lowerCaseSuffix.size()),
-                                  lowerCaseSuffix);
-}
-
-// Spaces, control characters and every non-ASCII letter are out: what the question shows is
-// exactly what opens, with no letter that looks like another, no line that pushes the rest out
-// of sight and no text that runs right to left.
-bool IsPrintableAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 bool IsHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.';
+    return IsDigit(c) || (LowerCase(c) >= 'a' && LowerCase(c) <= 'z') || c == '-' || c == '.';
 }
 
-// A host name or an IPv4 address, or an IPv6 address in brackets; then an optional port.
+bool IsIpv6Character(char c) {
+    return IsDigit(c) || (LowerCase(c) >= 'a' && LowerCase(c) <= 'f') || c == ':' || c == '.';
+}
+
+bool IsUnresolvable(std::string_view host) {
+    return host.size() + 1 >= UnresolvableDomain.size() &&
+           StartsWithIgnoringCase(host.substr(host.size() + 1 - UnresolvableDomain.size()),
+                                  UnresolvableDomain.substr(1)) &&
+           (host.size() + 1 == UnresolvableDomain.size() ||
+            host[host.size() - UnresolvableDomain.size()] == '.');
+}
+
+// A host name or an IPv4 address, or an IPv6 address in brackets; then an optional port. A user
+// name before the host, the old way to make an address look like another, is none of these.
 bool IsPlainAuthority(std::string_view authority) {
-    std::string_view host = authority;
-    std::string_view port;
+    std::size_t hostEnd = 0;
     if (authority.starts_with('[')) {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos || close == 1) return false;
-        const std::string_view inside = authority.substr(1, close - 1);
-        if (!std::all_of(inside.begin(), inside.end(), [](char c) {
-                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
-                       c == ':' || c == '.';
-            })) {
-            return false;
+        hostEnd = authority.find(']');
+        if (hostEnd == std::string_view::npos || hostEnd == 1) return false;
+        for (std::size_t i = 1; i < hostEnd; ++i) {
+            if (!IsIpv6Character(authority[i])) return false;
         }
-        host = authority.substr(0, close + 1);
-        const std::string_view rest = authority.substr(close + 1);
-        if (!rest.empty()) {
-            if (!rest.starts_with(':')) return false;
-            port = rest.substr(1);
-        }
+        ++hostEnd;
     } else {
-        const std::size_t colon = authority.find(':');
-        if (colon != std::string_view::npos) {
-            host = authority.substr(0, colon);
-            port = authority.substr(colon + 1);
-        }
-        if (host.empty() || host.starts_with('.') ||
-            !std::all_of(host.begin(), host.end(), IsHostCharacter)) {
-            return false;
-        }
-        // A name ending in a dot is the same name: the page's origin is not to be reached so.
+        hostEnd = authority.find(':');
+        if (hostEnd == std::string_view::npos) hostEnd = authority.size();
+        std::string_view host = authority.substr(0, hostEnd);
+        // A name ending in a dot is the same name.
         while (host.ends_with('.')) host.remove_suffix(1);
-        if (EndsWithIgnoringCase("." + std::string(host), UnresolvableDomain)) {
-            return false;
+        if (host.empty() || host.starts_with('.') || IsUnresolvable(host)) return false;
+        for (char c : host) {
+            if (!IsHostCharacter(c)) return false;
         }
     }
-    return port.size() <= 5 &&
-           std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::string_view port = authority.substr(hostEnd);
+    if (port.empty()) return true;
+    if (port[0] != ':' || port.size() > 6) return false;
+    for (char c : port.substr(1)) {
+        if (!IsDigit(c)) return false;
+    }
+    return true;
 }
 
 bool IsWebAddress(std::string_view address) {
     for (std::string_view scheme : WebSchemes) {
         if (StartsWithIgnoringCase(address, scheme)) {
             const std::string_view rest = address.substr(scheme.size());
-            const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-            return IsPlainAuthority(authority);
+            return IsPlainAuthority(rest.substr(0, rest.find_first_of("/?#")));
         }
     }
     return false;
 }
 
-bool IsMailAddress(std::string_view address) {
-    return StartsWithIgnoringCase(address, MailScheme) && address.size() > MailScheme.size();
-}
-
 }  // namespace
 
 std::optional<std::string> OpenableLinkAddress(std::string_view address) {
-    // A backslash is a slash to a browser and a folder to the shell: it has no honest reading.
-    if (address.size() > LongestLinkAddress || !IsPrintableAscii(address) ||
-        address.find('\\') != std::string_view::npos) {
-        return std::nullopt;
+    if (address.size() > LongestLinkAddress) return std::nullopt;
+    // Spaces, control characters and every non-ASCII letter are out: what the question shows is
+    // exactly what opens, with no letter that looks like another, no line that pushes the rest
+    // out of sight and no text that runs right to left. A backslash is a slash to a browser and
+    // a folder to the shell: it has no one reading.
+    for (char c : address) {
+        if (c <= 0x20 || c >= 0x7F || c == '\\') return std::nullopt;
     }
-    if (!IsWebAddress(address) && !IsMailAddress(address)) {
-        return std::nullopt;
-    }
+    const bool mail =
+        StartsWithIgnoringCase(address, MailScheme) && address.size() > MailScheme.size();
+    if (!mail && !IsWebAddress(address)) return std::nullopt;
     return std::string(address);
 }
 

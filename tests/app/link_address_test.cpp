@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"PagesPrivateOrigin", "https://vorlenta.invalid/movie.swf", false},
         AddressCase{"PagesPrivateOriginWithTrailingDot", "https://vorlenta.invalid./x", false},
         AddressCase{"PagesPrivateOriginInCapitals", "HTTPS://VORLENTA.INVALID/x", false},
+        AddressCase{"UnresolvableDomainItself", "http://invalid/", false},
+        AddressCase{"NameEndingLikeTheUnresolvableDomain", "http://notinvalid/", true},
         AddressCase{"ProgramPath", "C:\\Windows\\System32\\calc.exe", false},
         AddressCase{"PosixProgramPath", "/usr/bin/xterm", false},
         AddressCase{"Relative", "scores.html", false},

@@ -83,6 +83,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     FormEvents events = mainForm.Events();
     if (activeX) activeX->OnMovieCommand(events.movieCommand);
     if (webView) ruffle->OnMovieCommand(events.movieCommand);
+    if (webView) ruffle->OnLinkRequested(events.linkRequested);
     events.destroyed = [formDestroyed = std::move(events.destroyed), &activeX, &webView] {
         // The engine and its processes go before the folder they keep their data in.
         if (webView) webView->Close();

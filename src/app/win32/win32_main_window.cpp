@@ -1,11 +1,15 @@
 #include "app/win32/win32_main_window.hpp"
 
+#include <shellapi.h>
+
 #include <algorithm>
 
 #include "app/client_fit.hpp"
 #include "app/control_bar_layout.hpp"
 #include "app/form_design.hpp"
+#include "app/link_address.hpp"
 #include "app/win32/bitmaps.hpp"
+#include "app/win32/open_or_cancel_box.hpp"
 #include "app/win32/resource_ids.h"
 #include "app/win32/window_class.hpp"
 #include "movie/failure.hpp"
@@ -207,6 +211,21 @@ void Win32MainWindow::MessageQueued(const QueuedMessage& message) {
 void Win32MainWindow::ShowError(const std::string& utf8Message) {
     MessageBoxW(IsShowing() ? window_ : nullptr, WideFromUtf8(utf8Message).c_str(),
                 applicationTitle_.c_str(), MB_OK | MB_ICONERROR);
+}
+
+bool Win32MainWindow::AskToOpenLink(const std::string& utf8Address) {
+    return AskOpenOrCancel(IsShowing() ? window_ : nullptr, WideFromUtf8(LinkQuestion(utf8Address)),
+                           applicationTitle_);
+}
+
+// The shell opens it with the user's handler for its scheme: the browser, or the mail program.
+void Win32MainWindow::OpenLink(const std::string& utf8Address) {
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        window_, L"open", WideFromUtf8(utf8Address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        throw std::runtime_error("cannot open " + utf8Address +
+                                 ": no program on this computer opens such addresses");
+    }
 }
 
 void Win32MainWindow::ApplyDpi(UINT dpi) {

@@ -72,6 +72,8 @@ public:
     void Close() override;
     // A Windows program has no console to say it on.
     void ReportRefusedExec(const std::string&) override {}
+    bool AskToOpenLink(const std::string& utf8Address) override;
+    void OpenLink(const std::string& utf8Address) override;
 
 private:
     // The bounds last told, in both units: the controller gives saved bounds back on leaving full
