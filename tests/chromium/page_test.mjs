@@ -105,7 +105,12 @@ async function run() {
     const movies = {};
     // The scripted movie also sends an FSCommand, which the page hands to its host.
     for (const [name, extra] of [["plain", []], ["scripted", [
-        "javascript:document.body.style.visibility='hidden'", "--fscommand", "1", "quit", ""]]]) {
+        "javascript:document.body.style.visibility='hidden'", "--fscommand", "1", "quit", ""]],
+    ["links", ["--geturl", "1", "https://example.org/blank", "_blank",
+        "--geturl", "2", "https://example.org/self", "_self", "--geturl", "3",
+        "https://example.org/top", "", "--geturl", "4", "mailto:a@example.org", "_blank",
+        "--geturl", "5", "file:///etc/passwd", "_blank", "--geturl", "48", "https://example.org/last",
+        "_blank"]]]) {
         movies[name] = join(work, `${name}.swf`);
         execFileSync(options["movie-maker"], [movies[name], "8000", "6000", ...extra]);
     }
@@ -306,11 +311,12 @@ async function run() {
         check(engines.length === 1 && engines[0].headers["Content-Type"] === "application/wasm",
             `Ruffle's engine was fetched as ${JSON.stringify(engines)}`);
         check(requests.every((r) => r.headers["Cache-Control"] === "no-store"), "a response may be cached");
-        // The movie's javascript: request is tried by Ruffle, which has script access for the
-        // FSCommands, and refused by the page's policy: the one complaint expected.
+        // The movie's javascript: request (target _self) skips Ruffle's question and goes to
+        // window.open, which on this page opens nothing; Ruffle has script access for the
+        // FSCommands. Without a target it would meet the page's policy, which refuses it.
         const refusedScript = /Running the JavaScript URL violates the following Content Security Policy/;
-        check(problems.some((p) => refusedScript.test(p)),
-            "the page's policy did not refuse the movie's javascript: request");
+        check(!(await posted()).some((m) => m.startsWith("link javascript")),
+            "the movie's javascript: request went to the host as a link");
         const mime = problems.filter((p) => /mime|wasm|content security|refused/i.test(p) && !refusedScript.test(p));
         check(mime.length === 0, `the page complained: ${mime.join(" | ")}`);
         console.log(`fetched: ${[...new Set(requests.map((r) => r.url.replace(ORIGIN, "")))].join(" ")}`);
@@ -324,6 +330,26 @@ async function run() {
         const failures = (await posted()).filter((m) => m.startsWith("failed "));
         check(failures.length === 1 && /not%20a%20valid%20SWF/.test(failures[0]),
             `the page told of the failure as ${JSON.stringify(failures)}`);
+
+        // A movie's links, whatever their target, go to the host and nowhere else: the page stays
+        // where it is, opens no window and fetches nothing from elsewhere.
+        movie = movies.links;
+        await command(() => vorlenta.load("movie.swf?load=5"));
+        const links = ["https://example.org/blank", "https://example.org/self",
+            "https://example.org/top", "mailto:a@example.org", "file:///etc/passwd",
+            "https://example.org/last"];
+        const reported = links.map((address) => `link ${encodeURIComponent(address)}`);
+        await waitFor("the movie's links handed to the host", async () => {
+            const messages = await posted();
+            return reported.every((m) => messages.includes(m));
+        });
+        // The last one two seconds after the others: by then the page would have gone.
+        check(page.url() === `${ORIGIN}/index.html`, `the page went to ${page.url()}`);
+        check(context.pages().length === 1, `the page opened ${context.pages().length - 1} windows`);
+        check(elsewhere.length === 0, `the page fetched from elsewhere: ${elsewhere.join(", ")}`);
+        check(await page.evaluate(() => window.open("https://example.org/") === null &&
+            !window.confirm("The SWF file wants to open the website https://example.org/")),
+            "a script of the page can still open a window or get a yes");
     } finally {
         await context.close();
         await network.close();

@@ -34,6 +34,7 @@ from e2e_harness import (Failure, Screenshot, XServer, check, retried_once,  # n
                          run_twice_at_most, wait_for)
 from network_scenario import network_reads  # noqa: E402
 from signing import SigningTools  # noqa: E402
+import link_scenarios  # noqa: E402
 
 FLASH_CLASS_KEY = r"HKCR\CLSID\{D27CDB6E-AE6D-11CF-96B8-444553540000}\InprocServer32"
 # The Evergreen WebView2 runtime's stable channel, and where its stand-in goes.
@@ -277,7 +278,7 @@ class Player:
     """One run of a player file, with its own control log, and the stand-in runtime's."""
 
     def __init__(self, session, program, name, failing=None, unknown=(), webview2_failing=None,
-                 webview2_fetch=None):
+                 webview2_fetch=None, extra_env=None):
         self.session = session
         self.log_path = os.path.join(session.root, f"{name}.log")
         self.webview2_log_path = os.path.join(session.root, f"{name}.webview2.log")
@@ -294,6 +295,7 @@ class Player:
             env["FAKE_WEBVIEW2_FAIL"] = webview2_failing
         if webview2_fetch:
             env["FAKE_WEBVIEW2_FETCH"] = webview2_fetch
+        env.update(extra_env or {})
         with open(self.messages_path, "wb") as messages:
             self.process = subprocess.Popen([session.loader, program], env=env,
                                             stdout=subprocess.DEVNULL, stderr=messages)
@@ -1271,6 +1273,8 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
             ("WebView2: the movie reads from a server without CORS headers",
              lambda: network_reads(webview2, WebView2Player)),
             ("WebView2: a runtime for this user only", webview2.webview2_per_user),
+            ("WebView2: a movie's links", lambda: link_scenarios.movie_links(
+                webview2, WebView2Player)),
             ("register the stand-in control", lambda: session.register_control(
                 arguments.fake_control)),
             ("stub without a movie", scenarios.stub_without_movie),

@@ -10,10 +10,13 @@
 // registration's method: "put_AreDevToolsEnabled ...", "add_NavigationStarting ...",
 // "AddWebResourceRequestedFilter ...") makes that step fail. For each answer with a body it logs
 // how much more memory the process held once the player had answered, before the body was read.
+// FAKE_WEBVIEW2_MOVIE_POSTS holds messages, one a line, that the page posts once a movie is loaded,
+// each from the loop on its own, as a movie's links reach the page ("link ADDRESS").
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -727,6 +730,7 @@ private:
             CompareWithTemporaryMovie(movie.body);
             loaded_ = movie.status == 200;
             if (loaded_) FetchWhatTheMovieReads();
+            if (loaded_) PostMovieMessages();
         } else if (script == "vorlenta.clear()") {
             loaded_ = false;
         } else if (script == "vorlenta.show(true)") {
@@ -739,6 +743,19 @@ private:
             Log("unknown script " + script);
         }
         if (!closed_) view_->SetShown(shown_ && loaded_);
+    }
+
+    void PostMovieMessages() {
+        const std::wstring messages = Environment(L"FAKE_WEBVIEW2_MOVIE_POSTS");
+        for (std::size_t start = 0; start < messages.size();) {
+            const std::size_t end = std::min(messages.find(L'\n', start), messages.size());
+            AddRef();
+            Post([this, message = messages.substr(start, end - start)] {
+                if (!closed_) PostFromPage(message);
+                Release();
+            });
+            start = end + 1;
+        }
     }
 
     Fetched Fetch(const std::string& url, const std::wstring& method = L"GET",
