@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 #include <utility>
 
 #include "app/client_fit.hpp"
@@ -10,6 +9,7 @@
 #include "app/gtk/artwork.hpp"
 #include "app/link_address.hpp"
 #include "app/oversize_clamp.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -357,7 +357,7 @@ void GtkMainWindow::OpenLink(const std::string& utf8Address) {
                                 &error)) {
         std::string message = "cannot open " + utf8Address + ": " + error->message;
         g_error_free(error);
-        throw std::runtime_error(message);
+        throw Failure(message);
     }
 }
 

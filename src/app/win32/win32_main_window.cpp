@@ -223,8 +223,8 @@ void Win32MainWindow::OpenLink(const std::string& utf8Address) {
     const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
         window_, L"open", WideFromUtf8(utf8Address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) {
-        throw std::runtime_error("cannot open " + utf8Address +
-                                 ": no program on this computer opens such addresses");
+        throw Failure("cannot open " + utf8Address +
+                      ": no program on this computer opens such addresses");
     }
 }
 
