@@ -75,7 +75,8 @@ Actions QuitAfterKeys(int count) {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s OUT.swf WIDTH_TWIPS HEIGHT_TWIPS [SCRIPT_URL] [--fscommand FRAME "
-                 "COMMAND ARGS] [--geturl FRAME URL TARGET] [--quit-after-keys COUNT] [--call FRAME FUNCTION ARG] "
+                 "COMMAND ARGS] [--geturl FRAME URL TARGET] [--quit-after-keys COUNT] [--call "
+                 "FRAME FUNCTION ARG] "
                  "[--callback FRAME NAME] [--uncompressed]\n",
                  program);
     return 2;
