@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "movie/file_error.hpp"
 #include "movie/file_presence.hpp"
 #include "movie/input_file.hpp"
+#include "movie/own_folder.hpp"
 #include "movie/private_folder.hpp"
 #include "movie/replacement_file.hpp"
 
@@ -181,6 +183,13 @@ void ReplacementFile::CopyFrom(InputFile& from, std::uint64_t offset, std::uint6
     }
 }
 
+void ReplacementFile::CommitDurably() {
+    while (::fsync(static_cast<int>(handle_)) != 0) {
+        if (errno != EINTR) ThrowFileError("write", target_, errno);
+    }
+    Commit();
+}
+
 void ReplacementFile::Commit() {
     const int fd = static_cast<int>(handle_);
     open_ = false;
@@ -281,6 +290,25 @@ void ClearLeftoverFolders(const NativePath& temporaryFolder) noexcept {
         ::close(folder);
     }
     ::close(parent);
+}
+
+void MakeOwnFolder(const NativePath& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0) return;
+    if (errno == ENOENT) {
+        const NativePath parent = ParentPath(folder);
+        if (!parent.empty() && parent != folder) {
+            MakeOwnFolder(parent);
+            if (::mkdir(folder.c_str(), 0700) == 0) return;
+        }
+    }
+    const int error = errno;
+    struct stat status {};
+    if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
+    ThrowFileError("write", folder, error);
+}
+
+bool RenameWithoutReplacing(const NativePath& from, const NativePath& to) noexcept {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 void ReplacementFile::Discard() noexcept {

@@ -9,6 +9,7 @@
 #include "movie/file_error.hpp"
 #include "movie/file_presence.hpp"
 #include "movie/input_file.hpp"
+#include "movie/own_folder.hpp"
 #include "movie/private_folder.hpp"
 #include "movie/replacement_file.hpp"
 #include "movie/wide_text_win32.hpp"
@@ -155,6 +156,34 @@ void ReplacementFile::Commit() {
         DeleteFileW(partial_.c_str());
         ThrowFileError("write", target_, SystemMessage(error));
     }
+}
+
+void ReplacementFile::CommitDurably() {
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(handle_))) ThrowLastError("write", target_);
+    Commit();
+}
+
+// The user's own rights are what a new folder in their profile inherits.
+void MakeOwnFolder(const NativePath& folder) {
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return;
+    if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+        const NativePath parent = ParentPath(folder);
+        if (!parent.empty() && parent != folder) {
+            MakeOwnFolder(parent);
+            if (CreateDirectoryW(folder.c_str(), nullptr)) return;
+        }
+    }
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return;
+    }
+    ThrowFileError("write", folder, SystemMessage(error));
+}
+
+bool RenameWithoutReplacing(const NativePath& from, const NativePath& to) noexcept {
+    return MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
 }
 
 PrivateFolder::PrivateFolder(const NativePath& temporaryFolder) {

@@ -37,6 +37,9 @@ public:
     // an interrupted program from leaving a partial file under the name, and what survives an
     // operating-system crash does not matter for a copy made again at every start.
     void Commit();
+    // Commit, with the file's bytes on the disk before the rename, so that not even a power loss
+    // leaves the target empty: for what is not made again at the next start.
+    void CommitDurably();
 
 private:
     void Discard() noexcept;
