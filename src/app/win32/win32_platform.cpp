@@ -36,4 +36,17 @@ NativePath Win32Platform::TemporaryFolder() const {
     }
 }
 
+NativePath Win32Platform::SavesFolder() const {
+    std::wstring buffer(512, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetEnvironmentVariableW(L"APPDATA", buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            throw std::runtime_error("APPDATA is not set: the movie's saves cannot be kept.");
+        }
+        if (length < buffer.size()) return JoinPath(buffer.substr(0, length), L"Vorlenta");
+        buffer.assign(length, L'\0');
+    }
+}
+
 }  // namespace vorlenta

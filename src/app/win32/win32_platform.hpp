@@ -10,6 +10,9 @@ class Win32Platform final : public Platform {
 public:
     NativePath ProgramPath() const override;
     NativePath TemporaryFolder() const override;
+    // Where the movies' saves are kept: %APPDATA%\Vorlenta, in the roaming profile, where Flash
+    // Player kept its own. Throws std::runtime_error when APPDATA is not set.
+    NativePath SavesFolder() const;
 };
 
 }  // namespace vorlenta

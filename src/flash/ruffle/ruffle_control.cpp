@@ -7,6 +7,7 @@
 
 #include "flash/playback_control.hpp"
 #include "flash/ruffle/page_files.hpp"
+#include "flash/ruffle/percent_encoding.hpp"
 
 namespace vorlenta {
 namespace {
@@ -34,33 +35,6 @@ constexpr std::string_view MovieCommandMessage = "fscommand ";
 constexpr std::string_view StartupStepMessage = "startup ";
 constexpr std::string_view MovieFailedMessage = "failed ";
 constexpr std::string_view LinkMessage = "link ";
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// The bytes that encodeURIComponent encoded; nothing for a broken escape or a bare space, which
-// it never leaves.
-std::optional<std::string> PercentDecoded(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ') return std::nullopt;
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        if (text.size() - i < 3) return std::nullopt;
-        const int high = HexDigit(text[i + 1]);
-        const int low = HexDigit(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
-}
 
 }  // namespace
 
@@ -128,6 +102,11 @@ void RuffleControl::SetMenu(bool full) {
     Run(full ? "vorlenta.menu(true)" : "vorlenta.menu(false)");
 }
 
+void RuffleControl::KeepSavesIn(PageSaves& saves) {
+    saves_ = &saves;
+    Run(saves.HandOverScript());
+}
+
 void RuffleControl::RestartPage() {
     ready_ = false;
     waiting_.clear();
@@ -137,10 +116,13 @@ void RuffleControl::RestartPage() {
     }
 }
 
-// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer and no
-// movie: only what differs from that is set, the movie last, so that it starts on a page already
-// set up.
+// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer, no
+// saves and no movie: only what differs from that is set, the movie last, so that it starts on a
+// page already set up and finds its saves there.
 void RuffleControl::SetUpNewPage() {
+    if (saves_ != nullptr) {
+        Run(saves_->HandOverScript());
+    }
     if (renderer_.renderer) {
         Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer_.renderer)) + ")");
     }
@@ -165,6 +147,9 @@ void RuffleControl::TellMovieAsked(bool loading) const {
 }
 
 void RuffleControl::Receive(std::string_view message) {
+    if (saves_ != nullptr && saves_->Receive(message)) {
+        return;
+    }
     if (message.starts_with(MovieCommandMessage)) {
         ReceiveMovieCommand(message.substr(MovieCommandMessage.size()));
         return;

@@ -10,6 +10,7 @@
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
 #include "flash/ruffle/page_engine.hpp"
+#include "flash/ruffle/page_saves.hpp"
 #include "flash/ruffle/ruffle_renderer.hpp"
 #include "movie/native_path.hpp"
 
@@ -59,6 +60,11 @@ public:
     void SetScaleMode(ScaleMode mode) override;
     void SetMenu(bool full) override;
 
+    // The movie's saves, which every page gets before its first movie starts and whose changes
+    // the page reports; before the first SetMovie. Without them the page keeps no saves, and a
+    // movie's flush() fails.
+    void KeepSavesIn(PageSaves& saves);
+
     // Opens the page afresh in a new web process (a stalled start): from the new page's "ready"
     // on, it shows what the player last set, as if asked again then.
     void RestartPage();
@@ -80,7 +86,7 @@ public:
     // "fscommand COMMAND ARGS", each part percent-encoded UTF-8, for an FSCommand of the movie;
     // "startup STEP" as a movie starts; "failed REASON", REASON percent-encoded, when Ruffle
     // gives up on the movie; "link ADDRESS", ADDRESS percent-encoded, for a link the movie asks
-    // to open.
+    // to open; a change to the movie's saves (PageSaves::Receive).
     // The page runs the movie, so what it posts is only ever taken as the movie's own asking.
     void Receive(std::string_view message);
     bool IsReady() const { return ready_; }
@@ -106,6 +112,7 @@ private:
     bool fullMenu_ = true;
     NativePath movie_;
     unsigned loadCount_ = 0;
+    PageSaves* saves_ = nullptr;
     MovieCommandHandler onMovieCommand_;
     ShortcutHeard onShortcut_;
     StartupStepHeard onStartupStep_;
