@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/gtk/display_loss.hpp"
@@ -15,7 +16,11 @@
 #include "app/linux/linux_platform.hpp"
 #include "app/main_form.hpp"
 #include "app/player_stub_marker.hpp"
+#include "flash/ruffle/page_saves.hpp"
 #include "flash/ruffle/webkitgtk/ruffle_loader.hpp"
+#include "movie/embedded_movie.hpp"
+#include "movie/file_error.hpp"
+#include "movie/saves_store.hpp"
 
 // The generated header of the embedded files declares plain C functions.
 extern "C" {
@@ -39,15 +44,49 @@ void EndOnEngineFailure(vorlenta::TMainForm& form, const std::string& message) {
     form.EngineFailed(message);
 }
 
+// The movie's saves, kept by this process: the web content never sees their folder. Without them
+// the movie plays all the same, and its flush() fails.
+std::optional<vorlenta::SavesStore> OpenSaves(const vorlenta::LinuxPlatform& platform) {
+    try {
+        std::optional<vorlenta::SavesStore> saves(
+            std::in_place,
+            vorlenta::JoinPath(
+                platform.SavesFolder(),
+                vorlenta::SavesFileName(vorlenta::MovieBaseName(platform.ProgramPath()))));
+        if (saves->SetAside()) {
+            std::fprintf(stderr,
+                         "vorlenta-player: the movie's saves were damaged; they were set aside as "
+                         "%s, and the movie starts without them\n",
+                         vorlenta::DisplayPath(*saves->SetAside()).c_str());
+        }
+        return saves;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorlenta-player: %s; the movie's saves are not kept\n", error.what());
+        return std::nullopt;
+    }
+}
+
 int Run() {
     vorlenta::RuffleControl flash(vorlenta::ShippedRenderer);
     if (flash.RendererComplaint()) {
         std::fprintf(stderr, "vorlenta-player: %s\n", flash.RendererComplaint()->c_str());
     }
+    const vorlenta::LinuxPlatform platform;
+    // Before the engine, which goes first, and before the first movie, which finds them on the
+    // page.
+    std::optional<vorlenta::SavesStore> saves = OpenSaves(platform);
+    std::optional<vorlenta::PageSaves> pageSaves;
+    if (saves) {
+        pageSaves.emplace(*saves);
+        pageSaves->OnWriteFailed([](const std::string& message) {
+            std::fprintf(stderr, "vorlenta-player: %s; the movie's last saves are not kept\n",
+                         message.c_str());
+        });
+        flash.KeepSavesIn(*pageSaves);
+    }
     // Started once the window is painted; it goes after the window that shows its view.
     std::unique_ptr<vorlenta::RuffleEngine> engine;
     vorlenta::GtkMainWindow window;
-    const vorlenta::LinuxPlatform platform;
     vorlenta::TMainForm form(window, flash, platform);
     window.SetEvents(form.Events());
     flash.OnMovieCommand([&window](const std::string& command, const std::string& args) {

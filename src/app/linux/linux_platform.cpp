@@ -1,7 +1,11 @@
 #include "app/linux/linux_platform.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "movie/private_folder.hpp"
 
@@ -22,6 +26,21 @@ NativePath LinuxPlatform::TemporaryFolder() const {
         }
     }
     return "/tmp";
+}
+
+// A relative XDG_DATA_HOME is to be ignored, as the XDG base directory rules say.
+NativePath LinuxPlatform::SavesFolder() const {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return JoinPath(data, "vorlenta");
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] != '/') {
+        throw std::runtime_error("cannot find the home folder, where the movie's saves are kept");
+    }
+    return JoinPath(JoinPath(home, ".local/share"), "vorlenta");
 }
 
 }  // namespace vorlenta

@@ -10,6 +10,9 @@ class LinuxPlatform final : public Platform {
 public:
     NativePath ProgramPath() const override;
     NativePath TemporaryFolder() const override;
+    // Where the movies' saves are kept: $XDG_DATA_HOME/vorlenta, by default
+    // ~/.local/share/vorlenta. Throws std::runtime_error when there is no home folder to find.
+    NativePath SavesFolder() const;
 };
 
 }  // namespace vorlenta
