@@ -6,6 +6,7 @@ add_library(vorlenta_app STATIC
     link_requests.cpp
     main_form.cpp
     oversize_clamp.cpp
+    stable_movie_control.cpp
 )
 target_include_directories(vorlenta_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vorlenta_app PUBLIC vorlenta_movie vorlenta_flash)

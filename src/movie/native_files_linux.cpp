@@ -88,6 +88,10 @@ bool FileExists(const NativePath& path) noexcept {
     return ::stat(path.c_str(), &status) == 0;
 }
 
+bool RemoveFile(const NativePath& path) noexcept {
+    return ::unlink(path.c_str()) == 0;
+}
+
 InputFile::InputFile(const NativePath& path) : path_(path) {
     // O_NONBLOCK: opening a pipe waits for a writer, which may never come; a regular file opens at
     // once either way, and only a regular file is read.

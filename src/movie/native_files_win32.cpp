@@ -79,6 +79,10 @@ bool FileExists(const NativePath& path) noexcept {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool RemoveFile(const NativePath& path) noexcept {
+    return DeleteFileW(path.c_str()) != 0;
+}
+
 InputFile::InputFile(const NativePath& path) : path_(path) {
     // Shared with every other reader and writer: the player reads its own running program file.
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,

@@ -14,34 +14,13 @@ import stat
 import struct
 import subprocess
 import sys
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from e2e import START_DEADLINE, Session, player_lines, private_folders  # noqa: E402
 from e2e_harness import Failure, check, run_twice_at_most, wait_for  # noqa: E402
-
-
-def read_saves(path):
-    """The entries of a saves file, by key: "VSAV", format 1, the count, each key and value after
-    its length, and the CRC-32 of all that; numbers 32-bit little-endian."""
-    with open(path, "rb") as file:
-        data = file.read()
-    check(len(data) >= 16, f"{path} is {len(data)} bytes long")
-    check(zlib.crc32(data[:-4]) == struct.unpack("<I", data[-4:])[0],
-          f"{path} does not match its checksum")
-    check(data[:8] == b"VSAV\x01\x00\x00\x00", f"{path} starts with {data[:8]!r}")
-    (count,), at, entries = struct.unpack("<I", data[8:12]), 12, {}
-    for _ in range(count):
-        parts = []
-        for _ in range(2):
-            (length,) = struct.unpack("<I", data[at:at + 4])
-            parts.append(data[at + 4:at + 4 + length].decode())
-            at += 4 + length
-        entries[parts[0]] = parts[1]
-    check(at == len(data) - 4, f"{path} holds more than its entries")
-    return entries
+from saves_file import read_saves  # noqa: E402
 
 
 def saved_count(path):

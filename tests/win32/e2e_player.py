@@ -33,6 +33,7 @@ from check_artwork import doubled, read_bmp  # noqa: E402
 from e2e_harness import (Failure, Screenshot, XServer, check, retried_once,  # noqa: E402
                          run_twice_at_most, wait_for)
 from network_scenario import network_reads  # noqa: E402
+from saves_file import read_saves  # noqa: E402
 from signing import SigningTools  # noqa: E402
 import link_scenarios  # noqa: E402
 
@@ -160,6 +161,8 @@ class Session:
         user = pwd.getpwuid(os.getuid()).pw_name
         self.temp_folder = os.path.join(self.prefix, "drive_c", "users", user, "Temp")
         self.windows_temp_folder = f"C:\\users\\{user}\\Temp\\"
+        self.appdata_folder = os.path.join(self.prefix, "drive_c", "users", user, "AppData",
+                                           "Roaming")
 
     def start_server(self):
         """Starts the prefix's server for the whole session: one that stays until close() is
@@ -344,6 +347,15 @@ class WebView2Player(Player):
         return self.webview2_log()
 
 
+def handed_over_before_the_movie(log, hand_over):
+    """True when the page ran `hand_over`, and only that hand-over, before its first movie."""
+    scripts = [line for line in log if line.startswith("ExecuteScript ")]
+    loads = [i for i, line in enumerate(scripts) if line.startswith("ExecuteScript vorlenta.load(")]
+    hand_overs = [i for i, line in enumerate(scripts) if "vorlentaSaves.handOver(" in line]
+    return (bool(loads) and len(hand_overs) == 1 and scripts[hand_overs[0]] == hand_over and
+            hand_overs[0] < loads[0])
+
+
 def lines_after(log, start, wanted):
     """True when the lines `wanted` appear in this order after index `start`."""
     position = start
@@ -396,6 +408,17 @@ class Scenarios:
             return os.path.join(self.session.temp_folder, f"Nabrix_{name}.swf"), None
         folder = os.path.basename(os.path.dirname(found[0]))
         return found[0], f"{self.session.windows_temp_folder}{folder}\\Nabrix_{name}.swf"
+
+    def control_movie_of(self, name):
+        """The movie the Flash control is given by the player called `name`: a copy at the path
+        of the temporary folder + Nabrix_ + name + .swf, the same on every run, by which the
+        control keys the movie's saves; as a path here and as Windows names it."""
+        return (os.path.join(self.session.temp_folder, f"Nabrix_{name}.swf"),
+                f"{self.session.windows_temp_folder}Nabrix_{name}.swf")
+
+    @property
+    def windows_control_movie(self):
+        return self.control_movie_of("Holiday")[1]
 
     @property
     def temporary_movie(self):
@@ -463,11 +486,11 @@ class Scenarios:
         player = Player(self.session, program, "wide-name")
         window = wait_for(f"the window Vorlenta - {name}",
                           lambda: self.session.windows_named(f"Vorlenta - {name}"))[0]
-        temporary_movie, windows_movie = wait_for(
+        temporary_movie, _ = wait_for(
             "the temporary movie", lambda: self.temporary_movie_of(name)[1] and
             self.temporary_movie_of(name))
         player.wait_log("the movie handed to the control",
-                        lambda log: f'put Movie#102 = "{windows_movie}"' in log)
+                        lambda log: f'put Movie#102 = "{self.control_movie_of(name)[1]}"' in log)
         with open(temporary_movie, "rb") as copy:
             check(copy.read() == self.movie, "the temporary movie differs from the appended one")
         self.wait_settled(player, window)
@@ -506,7 +529,7 @@ class Scenarios:
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
         wait_for("the temporary movie", lambda: self.windows_temporary_movie)
         player.wait_log("the movie handed to the control",
-                        lambda log: f'put Movie#102 = "{self.windows_temporary_movie}"' in log)
+                        lambda log: f'put Movie#102 = "{self.windows_control_movie}"' in log)
         check(not any(line.startswith("put ") and not line.startswith("put Movie")
                       for line in player.log()), "a setting the control lacks was set")
         check(not self.session.windows_named("Holiday"), "a message box appeared")
@@ -622,6 +645,50 @@ class Scenarios:
             raise Failure(f"{what}: client area {self.session.geometry(window)}, expected "
                           f"{wanted}") from None
 
+    def flash_movie_path_per_identity(self):
+        """The control keys a movie's saves by its path: it is given the movie at the same path
+        on every run of a player file, another for another name, the same to two copies at once;
+        the copy goes with the last window."""
+        outing = os.path.join(self.work, "Outing.exe")
+        shutil.copyfile(self.holiday, outing)
+        given = []
+        for program, name, run in ((self.holiday, "Holiday", "first"),
+                                   (self.holiday, "Holiday", "second"), (outing, "Outing", "other")):
+            player = Player(self.session, program, f"movie-path-{run}")
+            window = wait_for(f"the window Vorlenta - {name}",
+                              lambda: self.session.windows_named(f"Vorlenta - {name}"))[0]
+            log = player.wait_log("the movie handed to the control", lambda log: any(
+                line.startswith('put Movie#102 = "C:') for line in log))
+            given += [line for line in log if line.startswith('put Movie#102 = "C:')]
+            with open(self.control_movie_of(name)[0], "rb") as copy:
+                check(copy.read() == self.movie, "the control's movie differs from the appended one")
+            self.wait_settled(player, window)
+            self.session.key(window, "alt+F4")
+            check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+            check(not os.path.exists(self.control_movie_of(name)[0]),
+                  "the control's movie outlived the window")
+        holiday, outing_line = (f'put Movie#102 = "{self.control_movie_of(name)[1]}"'
+                                for name in ("Holiday", "Outing"))
+        check(given == [holiday, holiday, outing_line], f"the control was given {given}")
+
+        first = Player(self.session, self.holiday, "movie-path-together-1")
+        first.wait_log("the first copy's movie", lambda log: holiday in log)
+        second = Player(self.session, self.holiday, "movie-path-together-2")
+        second.wait_log("the second copy's movie", lambda log: holiday in log)
+        windows = wait_for("both windows", lambda: len(self.session.windows_named(
+            "Vorlenta - Holiday")) == 2 and self.session.windows_named("Vorlenta - Holiday"))
+        self.session.key(windows[0], "alt+F4")
+        remaining = first if first.process.poll() is None else second
+        wait_for("one copy to end", lambda: (first.process.poll() is None) !=
+                 (second.process.poll() is None))
+        with open(self.control_movie_of("Holiday")[0], "rb") as copy:
+            check(copy.read() == self.movie, "the copy still running lost its movie")
+        self.session.key(self.session.windows_named("Vorlenta - Holiday")[0], "alt+F4")
+        check(remaining.wait_exit() == 0 and first.wait_exit() == 0 and second.wait_exit() == 0,
+              "the two copies did not end cleanly")
+        check(not os.path.exists(self.control_movie_of("Holiday")[0]),
+              "the control's movie outlived both windows")
+
     def holiday_session(self):
         player = Player(self.session, self.holiday, "holiday")
         self.start_up(player)
@@ -647,7 +714,7 @@ class Scenarios:
         window = wait_for("the window Vorlenta - Holiday",
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
         wait_for("the temporary movie", lambda: self.windows_temporary_movie)
-        movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
+        movie_line = f'put Movie#102 = "{self.windows_control_movie}"'
         player.wait_log("the movie handed to the control", lambda log: movie_line in log)
         self.wait_settled(player, window)
         log = player.log()
@@ -705,7 +772,7 @@ class Scenarios:
         check(len(player.log()) == before, "the disabled Stop button reacted to a click")
 
         temporary_movie = self.temporary_movie
-        movie_line = f'put Movie#102 = "{self.windows_temporary_movie}"'
+        movie_line = f'put Movie#102 = "{self.windows_control_movie}"'
         os.remove(temporary_movie)
         self.press(window, "play", player, lambda log, start: lines_after(
             log, start, ['put Movie#102 = "temp.swf"', movie_line, "window shown", "focus"]))
@@ -768,11 +835,11 @@ class Scenarios:
         player = Player(self.session, program, "signed")
         window = wait_for("the window Vorlenta - Signed",
                           lambda: self.session.windows_named("Vorlenta - Signed"))[0]
-        temporary_movie, windows_movie = wait_for(
+        temporary_movie, _ = wait_for(
             "the temporary movie", lambda: self.temporary_movie_of("Signed")[1] and
             self.temporary_movie_of("Signed"))
         player.wait_log("the movie handed to the control",
-                        lambda log: f'put Movie#102 = "{windows_movie}"' in log)
+                        lambda log: f'put Movie#102 = "{self.control_movie_of("Signed")[1]}"' in log)
         with open(temporary_movie, "rb") as copy:
             check(copy.read() == self.movie, "the temporary movie differs from the signed one's")
         self.wait_settled(player, window)
@@ -1014,6 +1081,40 @@ class WebView2Scenarios(Scenarios):
                 answers[found.group(1)] = (int(found.group(2)), found.group(3))
         return answers
 
+    def webview2_saves(self):
+        """What the page reports of the movie's saves is kept in %APPDATA%\\Vorlenta, in the
+        roaming profile, and handed to the page on the next start before the movie loads."""
+        store = os.path.join(self.session.appdata_folder, "Vorlenta", "Nabrix_Holiday.saves")
+        check(not os.path.exists(store), f"{store} is there before any movie saved")
+        report = "save-set vorlenta.invalid%2Fmovie.swf%2Fsave AAEC%3D"
+        player = WebView2Player(self.session, self.holiday, "webview2-saves",
+                                extra_env={"FAKE_WEBVIEW2_MOVIE_POSTS": report})
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        log = player.wait_log("the page's report", lambda log: f"page posts {report}" in log)
+        check(handed_over_before_the_movie(log, "ExecuteScript vorlentaSaves.handOver(104857600, [])"),
+              "the page was not handed the saves, none yet, before the movie")
+        wait_for("the saves file", lambda: os.path.exists(store))
+        entries = read_saves(store)
+        check(entries == {"vorlenta.invalid/movie.swf/save": "AAEC="}, f"the store holds {entries}")
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+
+        player = WebView2Player(self.session, self.holiday, "webview2-saves-again")
+        window = wait_for("the window Vorlenta - Holiday",
+                          lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
+        hand_over = ('ExecuteScript vorlentaSaves.handOver(104857600, '
+                     '["vorlenta.invalid%2Fmovie.swf%2Fsave", "AAEC%3D"])')
+        log = player.wait_log("the movie loaded", lambda log: any(
+            line.startswith("ExecuteScript vorlenta.load(") for line in log))
+        check(handed_over_before_the_movie(log, hand_over),
+              "the page was not handed the saves before the movie:\n" + "\n".join(
+                  line for line in log if line.startswith("ExecuteScript ")))
+        self.session.key(window, "alt+F4")
+        check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
+        check(read_saves(store) == entries, "a start without changes changed the saves")
+        os.remove(store)
+
     def webview2_session(self):
         player = WebView2Player(self.session, self.holiday, "webview2")
         window = wait_for("the window Vorlenta - Holiday",
@@ -1197,7 +1298,7 @@ class WebView2Scenarios(Scenarios):
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
         wait_for("the temporary movie", lambda: self.windows_temporary_movie)
         player.wait_log("the movie handed to the control",
-                        lambda log: f'put Movie#102 = "{self.windows_temporary_movie}"' in log)
+                        lambda log: f'put Movie#102 = "{self.windows_control_movie}"' in log)
         self.wait_settled(player, window)
         check(not player.webview2_log(), "the WebView2 runtime was started as well")
         self.session.key(window, "alt+F4")
@@ -1272,6 +1373,7 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
             ("WebView2: a large movie, served from its file", webview2.webview2_large_movie),
             ("WebView2: the movie reads from a server without CORS headers",
              lambda: network_reads(webview2, WebView2Player)),
+            ("WebView2: the movie's saves kept and handed back", webview2.webview2_saves),
             ("WebView2: a runtime for this user only", webview2.webview2_per_user),
             ("WebView2: a movie's links", lambda: link_scenarios.movie_links(
                 webview2, WebView2Player)),
@@ -1280,6 +1382,7 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
             ("stub without a movie", scenarios.stub_without_movie),
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
             ("the Flash control before WebView2", webview2.flash_chosen_over_webview2),
+            ("the Flash control's movie path per player file", scenarios.flash_movie_path_per_identity),
             ("the bundled sample movie", scenarios.sample_movie),
             ("twice the DPI", scenarios.twice_the_dpi),
             ("a player file signed after packing", scenarios.signed_player_file),

@@ -10,13 +10,17 @@
 #include "app/event_dispatch.hpp"
 #include "app/main_form.hpp"
 #include "app/player_stub_marker.hpp"
+#include "app/stable_movie_control.hpp"
 #include "app/win32/message_loop.hpp"
 #include "app/win32/win32_main_window.hpp"
 #include "app/win32/win32_platform.hpp"
 #include "flash/activex/activex_control.hpp"
+#include "flash/ruffle/page_saves.hpp"
 #include "flash/ruffle/webview2/webview2_host.hpp"
 #include "flash/ruffle/webview2/webview2_runtime.hpp"
 #include "flash/unavailable_control.hpp"
+#include "movie/embedded_movie.hpp"
+#include "movie/saves_store.hpp"
 #include "movie/wide_text_win32.hpp"
 
 namespace {
@@ -36,6 +40,18 @@ QueuedMessage AsQueued(PageShortcut shortcut) {
     return {MessageKind::LeftButtonDoubleClick, 0};
 }
 
+// The movie's saves for the Ruffle page, in %APPDATA%\Vorlenta. A damaged file has been set aside
+// under a name of its own; without a store at all the movie plays, and its flush() fails (a
+// windowed program has no stderr to say so on).
+std::optional<SavesStore> OpenSaves(const Win32Platform& platform) {
+    try {
+        return SavesStore(
+            JoinPath(platform.SavesFolder(), SavesFileName(MovieBaseName(platform.ProgramPath()))));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 int RunPlayer(HINSTANCE instance, int showCommand) {
     const Win32Platform platform;
     // No title is set, so message boxes carry the program's name, as the application object's do.
@@ -45,6 +61,12 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     // else a control that says what to install once it is given the movie.
     TMainForm* form = nullptr;
     std::unique_ptr<ActiveXControl> activeX;
+    // The Flash control keys the movie's saves by its path: the path the player has always given
+    // it, temporary folder + Nabrix_ + name + .swf, so that saves made with earlier players are
+    // found too.
+    std::unique_ptr<StableMovieControl> stableFlash;
+    std::optional<SavesStore> saves;
+    std::optional<PageSaves> pageSaves;
     std::optional<WebView2Runtime> runtime;
     std::unique_ptr<RuffleControl> ruffle;
     std::unique_ptr<WebView2Host> webView;
@@ -57,6 +79,11 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
     } catch (const std::exception& error) {
         unavailable = std::make_unique<UnavailableControl>(error.what());
     }
+    if (activeX) {
+        stableFlash = std::make_unique<StableMovieControl>(
+            *activeX, JoinPath(platform.TemporaryFolder(),
+                               TemporaryMovieName(MovieBaseName(platform.ProgramPath()))));
+    }
     if (runtime) {
         try {
             // Ruffle's own pick: WebGPU where the engine has it. A windowed program has no stderr
@@ -65,6 +92,11 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
             // The page's keys and clicks reach the engine's own process, never this loop.
             ruffle->OnShortcut(
                 [&window](PageShortcut shortcut) { window.MessageQueued(AsQueued(shortcut)); });
+            saves = OpenSaves(platform);
+            if (saves) {
+                pageSaves.emplace(*saves);
+                ruffle->KeepSavesIn(*pageSaves);
+            }
             webView =
                 std::make_unique<WebView2Host>(*runtime, window.Handle(), window.ContentArea(),
                                                *ruffle, [&form](const std::string& message) {
@@ -74,7 +106,7 @@ int RunPlayer(HINSTANCE instance, int showCommand) {
             unavailable = std::make_unique<UnavailableControl>(error.what());
         }
     }
-    PlaybackControl& ShockwaveFlash1 = activeX   ? static_cast<PlaybackControl&>(*activeX)
+    PlaybackControl& ShockwaveFlash1 = activeX   ? static_cast<PlaybackControl&>(*stableFlash)
                                        : webView ? static_cast<PlaybackControl&>(*ruffle)
                                                  : *unavailable;
 

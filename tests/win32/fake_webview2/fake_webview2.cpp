@@ -731,6 +731,8 @@ private:
             loaded_ = movie.status == 200;
             if (loaded_) FetchWhatTheMovieReads();
             if (loaded_) PostMovieMessages();
+        } else if (script.starts_with("vorlentaSaves.handOver(")) {
+            Log("saves handed over");
         } else if (script == "vorlenta.clear()") {
             loaded_ = false;
         } else if (script == "vorlenta.show(true)") {
