@@ -5,7 +5,7 @@
 namespace vorlenta {
 
 // Makes `folder` and every folder above it that is missing, with the user's own rights (0700 on
-// POSIX); one that is there already stays as it is. Throws std::runtime_error ("cannot write
+// POSIX); one that is there already stays as it is. Throws Failure ("cannot write
 // FOLDER: ...") when it cannot.
 void MakeOwnFolder(const NativePath& folder);
 

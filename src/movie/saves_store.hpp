@@ -27,7 +27,7 @@ class SavesStore {
 public:
     // Reads `file` when it is there. A file that does not read as saves (damaged, or larger than
     // the cap allows) is renamed aside, never deleted, and the store starts empty: SetAside()
-    // names it. Throws std::runtime_error naming the file when it is there but cannot be read, or
+    // names it. Throws Failure naming the file when it is there but cannot be read, or
     // cannot be set aside.
     explicit SavesStore(NativePath file, std::uint64_t cap = SavesCapBytes);
 
@@ -41,7 +41,7 @@ public:
 
     // Each change is written before it returns; the folder is made when the first one is. False,
     // changing nothing, when an entry would take the store past its cap. Throws
-    // std::runtime_error naming the file when it cannot be written; the store then holds what it
+    // Failure naming the file when it cannot be written; the store then holds what it
     // held before.
     bool Set(const std::string& key, const std::string& value);
     void Remove(std::string_view key);

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "movie/failure.hpp"
 #include "movie/saves_file.hpp"
 #include "test_files.hpp"
 
@@ -159,7 +159,7 @@ TEST_F(SavesStoreTest, AFolderInTheWayIsAnErrorNamingIt) {
     try {
         store.Set("a", "1");
         FAIL() << "a file where the folder goes was written through";
-    } catch (const std::runtime_error& error) {
+    } catch (const Failure& error) {
         EXPECT_THAT(error.what(), HasSubstr("cannot write"));
         EXPECT_THAT(error.what(), HasSubstr("vorlenta/x"));
     }

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
+#include "movie/failure.hpp"
 #include "movie/private_folder.hpp"
 
 namespace vorlenta {
@@ -38,7 +38,7 @@ NativePath LinuxPlatform::SavesFolder() const {
         home = user != nullptr ? user->pw_dir : nullptr;
     }
     if (home == nullptr || home[0] != '/') {
-        throw std::runtime_error("cannot find the home folder, where the movie's saves are kept");
+        throw Failure("cannot find the home folder, where the movie's saves are kept");
     }
     return JoinPath(JoinPath(home, ".local/share"), "vorlenta");
 }

@@ -11,7 +11,7 @@ public:
     NativePath ProgramPath() const override;
     NativePath TemporaryFolder() const override;
     // Where the movies' saves are kept: $XDG_DATA_HOME/vorlenta, by default
-    // ~/.local/share/vorlenta. Throws std::runtime_error when there is no home folder to find.
+    // ~/.local/share/vorlenta. Throws Failure when there is no home folder to find.
     NativePath SavesFolder() const;
 };
 

@@ -42,7 +42,7 @@ NativePath Win32Platform::SavesFolder() const {
         const DWORD length =
             GetEnvironmentVariableW(L"APPDATA", buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
-            throw std::runtime_error("APPDATA is not set: the movie's saves cannot be kept.");
+            throw Failure("APPDATA is not set: the movie's saves cannot be kept.");
         }
         if (length < buffer.size()) return JoinPath(buffer.substr(0, length), L"Vorlenta");
         buffer.assign(length, L'\0');

@@ -11,7 +11,7 @@ public:
     NativePath ProgramPath() const override;
     NativePath TemporaryFolder() const override;
     // Where the movies' saves are kept: %APPDATA%\Vorlenta, in the roaming profile, where Flash
-    // Player kept its own. Throws std::runtime_error when APPDATA is not set.
+    // Player kept its own. Throws Failure when APPDATA is not set.
     NativePath SavesFolder() const;
 };
 
