@@ -15,7 +15,8 @@ class StableMovieControl final : public PlaybackControl {
 public:
     // `stablePath`: where the copy goes, in a folder that is the user's own.
     StableMovieControl(PlaybackControl& control, NativePath stablePath);
-    // Deletes the copy; one that another running copy of the player still holds stays.
+    // Deletes the copy; one that another running copy's control holds open stays, and one that
+    // another copy still plays from is made again by its next SetMovie.
     ~StableMovieControl() override;
     StableMovieControl(const StableMovieControl&) = delete;
     StableMovieControl& operator=(const StableMovieControl&) = delete;

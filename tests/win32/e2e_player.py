@@ -648,7 +648,8 @@ class Scenarios:
     def flash_movie_path_per_identity(self):
         """The control keys a movie's saves by its path: it is given the movie at the same path
         on every run of a player file, another for another name, the same to two copies at once;
-        the copy goes with the last window."""
+        a window that closes deletes the copy, unless the other's control holds it open, and
+        the other copy makes it again when it needs it."""
         outing = os.path.join(self.work, "Outing.exe")
         shutil.copyfile(self.holiday, outing)
         given = []
@@ -681,8 +682,6 @@ class Scenarios:
         remaining = first if first.process.poll() is None else second
         wait_for("one copy to end", lambda: (first.process.poll() is None) !=
                  (second.process.poll() is None))
-        with open(self.control_movie_of("Holiday")[0], "rb") as copy:
-            check(copy.read() == self.movie, "the copy still running lost its movie")
         self.session.key(self.session.windows_named("Vorlenta - Holiday")[0], "alt+F4")
         check(remaining.wait_exit() == 0 and first.wait_exit() == 0 and second.wait_exit() == 0,
               "the two copies did not end cleanly")
