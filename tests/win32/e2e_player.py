@@ -1096,6 +1096,7 @@ class WebView2Scenarios(Scenarios):
         wait_for("the saves file", lambda: os.path.exists(store))
         entries = read_saves(store)
         check(entries == {"vorlenta.invalid/movie.swf/save": "AAEC="}, f"the store holds {entries}")
+        self.wait_settled(player, window)
         self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
 
@@ -1109,6 +1110,7 @@ class WebView2Scenarios(Scenarios):
         check(handed_over_before_the_movie(log, hand_over),
               "the page was not handed the saves before the movie:\n" + "\n".join(
                   line for line in log if line.startswith("ExecuteScript ")))
+        self.wait_settled(player, window)
         self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
         check(read_saves(store) == entries, "a start without changes changed the saves")
