@@ -1,0 +1,36 @@
+# vorlenta_link_resources_last(TARGET): links a Windows program with its resource section (.rsrc)
+# after every other, so that vorlenta-pack can grow it in place when it sets a player file's icon
+# and version: a section after it would have to move, and with it every address that names it.
+# The linker's own script is taken as it stands, with the one section moved behind .reloc.
+function(vorlenta_link_resources_last target)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/resources_last.ld)
+    set(probe ${CMAKE_CURRENT_BINARY_DIR}/resources_last_probe.c)
+    file(WRITE ${probe} "int main(void) { return 0; }\n")
+    execute_process(
+        COMMAND ${CMAKE_C_COMPILER} ${probe} -Wl,--verbose -o ${probe}.exe
+        OUTPUT_VARIABLE verbose ERROR_VARIABLE errors RESULT_VARIABLE failed)
+    file(REMOVE ${probe} ${probe}.exe)
+    if(failed)
+        message(FATAL_ERROR "cannot read the linker's script: ${errors}")
+    endif()
+    set(rule "==================================================\n")
+    string(FIND "${verbose}" "${rule}" start)
+    string(FIND "${verbose}" "${rule}" end REVERSE)
+    set(rsrc "  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)\n  {\n    KEEP (*(.rsrc))\n    KEEP (*(.rsrc$*))\n  }\n")
+    set(reloc "  .reloc BLOCK(__section_alignment__) :\n  {\n    *(.reloc)\n  }\n")
+    string(LENGTH "${rule}" rule_length)
+    math(EXPR start "${start} + ${rule_length}")
+    math(EXPR length "${end} - ${start}")
+    string(SUBSTRING "${verbose}" ${start} ${length} linker_script)
+    string(FIND "${linker_script}" "${rsrc}" rsrc_at)
+    string(FIND "${linker_script}" "${reloc}" reloc_at)
+    if(start EQUAL end OR rsrc_at EQUAL -1 OR reloc_at EQUAL -1)
+        message(FATAL_ERROR "the linker's script has no .rsrc and .reloc sections as binutils 2.40 "
+                            "writes them; see cmake/resources_last.cmake")
+    endif()
+    string(REPLACE "${rsrc}" "" linker_script "${linker_script}")
+    string(REPLACE "${reloc}" "${reloc}${rsrc}" linker_script "${linker_script}")
+    file(WRITE ${script} "${linker_script}")
+    target_link_options(${target} PRIVATE -Wl,-T,${script})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()
