@@ -626,5 +626,84 @@ TEST_F(PackToolTest, NamesTheDamageOfACarriedMovieThatLeavesNoRoomForItsLeadingF
     }
 }
 
+// Little-endian bytes of `value`, `size` of them.
+std::vector<std::byte> Little(std::uint32_t value, std::size_t size) {
+    std::vector<std::byte> bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes.push_back(std::byte(value >> (8 * i) & 0xFF));
+    return bytes;
+}
+
+// An ICO file's header and directory entries, each entry (size, offset) of a 32-pixel image.
+std::vector<std::byte> IcoHeader(
+    std::uint16_t count, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries) {
+    std::vector<std::byte> ico = Concat({Little(0, 2), Little(1, 2), Little(count, 2)});
+    for (const auto& [size, offset] : entries) {
+        ico = Concat({ico, Bytes("\x20\x20\0\0"sv), Little(1, 2), Little(32, 2), Little(size, 4),
+                      Little(offset, 4)});
+    }
+    return ico;
+}
+
+std::vector<std::byte> PngOf(std::uint32_t width, std::uint32_t height) {
+    const auto big = [](std::uint32_t value) {
+        return std::vector<std::byte>{std::byte(value >> 24), std::byte(value >> 16 & 0xFF),
+                                      std::byte(value >> 8 & 0xFF), std::byte(value & 0xFF)};
+    };
+    return Concat({Bytes("\x89PNG\r\n\x1a\n"sv), big(13), Bytes("IHDR"), big(width), big(height),
+                   Bytes("\x08\x06\0\0\0"sv), big(0), big(0), Bytes("IEND"), big(0)});
+}
+
+TEST_F(PackToolTest, RefusesAnIconOrVersionTextTheShellCouldNotShowWithOneLine) {
+    WriteBytes(dir / "cut.ico", IcoHeader(3, {{40, 54}}));
+    WriteBytes(dir / "empty.ico", IcoHeader(0, {}));
+    WriteBytes(dir / "outside.ico", Concat({IcoHeader(1, {{4000, 22}}), Bytes("tiny")}));
+    WriteBytes(dir / "words.ico",
+               Concat({IcoHeader(1, {{40, 22}}),
+                       Bytes("words, which are neither a bitmap nor a PNG image")}));
+    const auto png = PngOf(32, 32);
+    WriteBytes(dir / "cut.png", std::span(png).first(12));
+    WriteBytes(dir / "huge.png", PngOf(4096, 4096));
+    WriteBytes(dir / "inside-huge.ico", Concat({IcoHeader(1, {{45, 22}}), PngOf(300, 300)}));
+    WriteBytes(dir / "heavy.ico", std::vector<std::byte>((4 << 20) + 1));
+    inputs = dir.Names();
+    const std::vector<std::string> build = {"build",     "--stub", "stub",   "--movie",
+                                            "movie.swf", "-o",     "Holiday"};
+    struct Case {
+        std::vector<std::string> options;
+        std::string errorHas;
+    };
+    const Case cases[] = {
+        {{"--icon", "notes.txt"}, "notes.txt is not an icon: it is neither an ICO nor a PNG image"},
+        {{"--icon", "cut.ico"}, "cut.ico is not a whole icon: its directory is cut short"},
+        {{"--icon", "empty.ico"}, "empty.ico is not an icon: it holds no image"},
+        {{"--icon", "outside.ico"}, "outside.ico is not a whole icon: its image 1 lies outside"},
+        {{"--icon", "words.ico"}, "its image 1 is neither a bitmap nor a PNG image"},
+        {{"--icon", "cut.png"}, "cut.png is not a whole PNG image"},
+        {{"--icon", "huge.png"}, "it is 4096x4096 pixels, and an icon is 1 to 256 pixels a side"},
+        {{"--icon", "inside-huge.ico"}, "its image 1 is 300x300 pixels"},
+        {{"--icon", "heavy.ico"}, "heavy.ico is not an icon to use: it is larger than 4 MiB"},
+        {{"--icon", "absent.ico"}, "absent.ico"},
+        {{"--version", "1.x"}, "--version 1.x is not a version"},
+        {{"--version", "1.2.3.4.5"}, "is not a version: give one to four numbers"},
+        {{"--version", "70000"}, "--version 70000 is not a version"},
+        {{"--version", "1..2"}, "--version 1..2 is not a version"},
+        {{"--title", "two\nlines"}, "--title holds a control character"},
+        {{"--company", "\xff\xfe"}, "--company is not UTF-8 text"},
+        {{"--description", std::string(257, 'a')}, "--description is longer than 256 characters"},
+        {{"--copyright", ""}, "--copyright is empty"},
+    };
+    for (const Case& c : cases) {
+        auto args = build;
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_THAT(outcome.err, StartsWith("vorlenta-pack: "));
+        EXPECT_THAT(outcome.err, HasSubstr(c.errorHas));
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_EQ(dir.Names(), inputs) << "no player file or partial file";
+    }
+}
+
 }  // namespace
 }  // namespace vorlenta

@@ -30,7 +30,12 @@ constexpr std::string_view BuildUsage =
     "      --content carries the files in DIR for the movie to load; --bundle carries a Ruffle\n"
     "      bundle (ruffle-bundle.toml and content/) with its movie and settings.\n"
     "      --files-beside lets the movie load files from the folder that holds OUT.\n"
-    "      -o is short for --output.\n";
+    "      -o is short for --output.\n"
+    "      Options of a Windows player file: [--icon ICON.ico|ICON.png] [--title TEXT]\n"
+    "      [--version 1.2.3.4] [--company TEXT] [--description TEXT] [--copyright TEXT]: it shows\n"
+    "      the icon and, in its file properties, the title (product name; by default the\n"
+    "      movie's name), the description (by default the title), the version, the company and\n"
+    "      the copyright.\n";
 constexpr std::string_view InfoUsage =
     "  vorlenta-pack info FILE\n"
     "      Show the movie a player file carries (or a bare movie's header) and the window size\n"
@@ -149,6 +154,23 @@ std::filesystem::path StubOf(const CommandLine& line) {
                                     std::filesystem::read_symlink("/proc/self/exe").parent_path());
 }
 
+std::optional<std::string> Optional(const CommandLine& line, const std::string& name) {
+    const auto found = line.options.find(name);
+    if (found == line.options.end()) return std::nullopt;
+    return found->second;
+}
+
+vorlenta::pack::PlayerIdentity IdentityOf(const CommandLine& line) {
+    vorlenta::pack::PlayerIdentity identity;
+    if (const auto icon = line.Path("--icon")) identity.icon = icon->native();
+    identity.title = Optional(line, "--title");
+    identity.version = Optional(line, "--version");
+    identity.company = Optional(line, "--company");
+    identity.description = Optional(line, "--description");
+    identity.copyright = Optional(line, "--copyright");
+    return identity;
+}
+
 ExitStatus Run(std::string_view command, const std::vector<std::string_view>& args) {
     if (command == "--help" || command == "-h") {
         std::cout << "Usage:\n"
@@ -168,7 +190,8 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
     const Command commands[] = {
         {"build",
          BuildUsage,
-         {"--target", "--stub", "--movie", "--bundle", "--content", "--output"},
+         {"--target", "--stub", "--movie", "--bundle", "--content", "--output", "--icon", "--title",
+          "--version", "--company", "--description", "--copyright"},
          {"--files-beside"}},
         {"info", InfoUsage, {}, {}},
         {"extract", ExtractUsage, {"--bundle"}, {}},
@@ -190,6 +213,7 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
         request.bundle = line.Path("--bundle");
         request.content = line.Path("--content");
         request.filesBeside = line.Has("--files-beside");
+        request.identity = IdentityOf(line);
         if (request.bundle && (request.movie || request.content)) {
             throw UsageError(
                 "--bundle names its own movie and content: give neither --movie nor "

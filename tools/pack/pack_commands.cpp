@@ -27,6 +27,7 @@
 #include "movie/swf_signature.hpp"
 #include "movie/window_fit.hpp"
 #include "movie/zip_writer.hpp"
+#include "pe_image.hpp"
 
 namespace vorlenta::pack {
 namespace {
@@ -181,6 +182,30 @@ void CopyStub(InputFile& stub, std::uint64_t stubSize, const std::vector<Cleared
     output.CopyFrom(stub, copied, stubSize - copied);
 }
 
+// Whether the file starts as a Windows program does ("MZ").
+bool IsWindowsProgram(InputFile& file) {
+    std::array<std::byte, 2> start{};
+    if (file.Size() < start.size()) return false;
+    file.ReadAt(0, start);
+    return start == std::array{std::byte{'M'}, std::byte{'Z'}};
+}
+
+// Writes the stub proper, a Windows one with its resources made the movie's, and gives its size.
+std::uint64_t WriteStub(InputFile& stub, std::uint64_t stubSize,
+                        const std::vector<ClearedField>& cleared, const CheckedIdentity& identity,
+                        const std::string& stubName, ReplacementFile& output) {
+    if (!IsWindowsProgram(stub)) {
+        CopyStub(stub, stubSize, cleared, output);
+        return stubSize;
+    }
+    std::vector<std::byte> image(stubSize);
+    ReadStubAsWritten(stub, cleared, 0, image);
+    identity.ApplyTo(image, stubName);
+    if (image.size() > LargestPart) ThrowProblem(stub.Path(), "is too large for a player file");
+    output.Write(image);
+    return image.size();
+}
+
 }  // namespace
 
 void CheckOutputFile(const std::filesystem::path& output) {
@@ -234,6 +259,9 @@ void BuildPlayerFile(const BuildRequest& request) {
     const std::uint64_t movieSize = movieFile ? movieFile->Size() : movieBytes.size();
     if (movieSize > LargestPart) ThrowProblem(movieFile->Path(), "is too large for a player file");
 
+    const std::filesystem::path& named = request.movie ? *request.movie : *request.bundle;
+    const CheckedIdentity identity(request.identity, DisplayPath(FileStem(named.native())));
+
     InputFile stub(request.stub);
     const std::uint64_t stubSize = StubSize(stub, FindCertificateTable(stub));
     if (stubSize > LargestPart) ThrowProblem(request.stub, "is too large for a player file");
@@ -245,7 +273,8 @@ void BuildPlayerFile(const BuildRequest& request) {
     }
 
     ReplacementFile output(request.output, FileAccess::Executable);
-    CopyStub(stub, stubSize, cleared, output);
+    const std::uint64_t writtenStubSize =
+        WriteStub(stub, stubSize, cleared, identity, DisplayPath(request.stub), output);
     std::uint64_t itemsSize = 0;
     if (bundle) {
         try {
@@ -284,10 +313,10 @@ void BuildPlayerFile(const BuildRequest& request) {
                      "ends as the items of a player file end (\"VLIT\"): the player would read "
                      "items from the stub");
     }
-    if (stubSize + itemsSize > LargestPart) {
+    if (writtenStubSize + itemsSize > LargestPart) {
         ThrowProblem(request.output, "would be larger than the 4 GiB a player file can be");
     }
-    output.Write(MovieLeader(static_cast<std::uint32_t>(stubSize + itemsSize)));
+    output.Write(MovieLeader(static_cast<std::uint32_t>(writtenStubSize + itemsSize)));
     if (movieFile) {
         output.CopyFrom(*movieFile, 0, movieSize);
     } else {
@@ -315,6 +344,11 @@ void PrintMovieInfo(const std::filesystem::path& path, std::ostream& out) {
         << "version: " << header.version << '\n'
         << "stage_twips: " << header.StageWidthTwips() << 'x' << header.StageHeightTwips() << '\n'
         << "client_size: " << client.width << 'x' << client.height << '\n';
+    if (IsWindowsProgram(file)) {
+        std::vector<std::byte> program(embedded ? embedded->offset : file.Size());
+        file.ReadAt(0, program);
+        PrintIdentity(program, DisplayPath(path), out);
+    }
     if (!embedded) return;
     const PlayerFileContent content = ReadPlayerFileContent(path);
     out << "files_beside: " << (content.filesBeside ? "yes" : "no") << '\n';

@@ -4,6 +4,8 @@
 #include <optional>
 #include <ostream>
 
+#include "player_identity.hpp"
+
 namespace vorlenta::pack {
 
 struct BuildRequest {
@@ -13,6 +15,8 @@ struct BuildRequest {
     std::optional<std::filesystem::path> bundle;   // a Ruffle bundle, folder or .ruf, instead
     std::optional<std::filesystem::path> content;  // the folder of the movie's files
     bool filesBeside = false;  // opens the folder that holds the player file to the movie
+    // A Windows player file's icon and version resource; by default named after the movie.
+    PlayerIdentity identity;
 };
 
 // Writes `output` as the stub followed by what the request names: the content and settings, then
