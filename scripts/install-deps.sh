@@ -3,8 +3,8 @@
 # Usage: scripts/install-deps.sh [linux] [tests] [windows]   (no part named: all of them)
 #   linux    building the Linux player and vorlenta-pack
 #   tests    running the native tests: sanitizers, fuzzing, the X server the end-to-end tests use,
-#            signing player files, Chromium for the page, the audio server the sound tests
-#            record and the MP3 encoder of their movies
+#            signing player files and reading their icons back, Chromium for the page, the audio
+#            server the sound tests record and the MP3 encoder of their movies
 #   windows  cross-building the Windows players and running them under Wine; on a host whose
 #            kernel cannot execute Wine's 32-bit loader, also the emulator that runs it
 #            (scripts/i386-emulation.sh)
@@ -26,7 +26,7 @@ for part in "${parts[@]}"; do
         tests) packages+=(
             clang-14 libclang-rt-14-dev libglib2.0-bin
             xvfb xdotool x11-utils imagemagick openbox
-            osslsigncode openssl chromium
+            osslsigncode openssl icoutils chromium
             pulseaudio pulseaudio-utils lame
             dbus-daemon at-spi2-core python3-pyatspi) ;;
         windows) packages+=(

@@ -8,6 +8,11 @@ and its version resource (VERSION, the copyright line of LICENSE).
 check_stub_pe.py imports STUB: fails if the stub imports a DPI function that Windows 7 lacks:
 such an import would keep it from starting there, so the stub looks them up at run time.
 
+check_stub_pe.py layout FILE: fails unless the resource section comes last, in the file and in
+memory, so that vorlenta-pack can grow it, and the header's sizes agree with the sections: the
+resource entry, SizeOfImage, SizeOfInitializedData and each section's alignment. A player file
+whose resources vorlenta-pack rewrote must pass it as the linked stub does.
+
 check_stub_pe.py code-size STUB KIB: fails if the stub's sections other than its resources (the
 page's bundle with Ruffle, the artwork, the manifest and the notices) take more than KIB KiB of
 the file: the player's own code and data, with the C and C++ runtime it links."""
@@ -20,6 +25,7 @@ RT_VERSION = 16
 RT_MANIFEST = 24
 IMPORT_DIRECTORY_ENTRY = 1
 RESOURCE_DIRECTORY_ENTRY = 2
+INITIALIZED_DATA = 0x40  # IMAGE_SCN_CNT_INITIALIZED_DATA
 # Windows 8.1 and 10 brought these; shcore.dll itself came with 8.1.
 NEWER_THAN_WINDOWS_7 = {
     "AdjustWindowRectExForDpi", "EnableNonClientDpiScaling", "GetAwarenessFromDpiAwarenessContext",
@@ -211,7 +217,8 @@ def check_version(data, version, copyright_line):
                 for name, _, value, _ in entries:
                     strings[name] = value.decode("utf-16-le").rstrip("\0")
     expected = {
-        "FileDescription": "Vorlenta movie player",
+        "FileDescription": "Vorlenta",
+        "Comments": "Vorlenta movie player",
         "ProductName": "Vorlenta",
         "FileVersion": version,
         "ProductVersion": version,
@@ -220,6 +227,51 @@ def check_version(data, version, copyright_line):
     }
     for name, value in expected.items():
         check(strings.get(name) == value, f"{name} is {strings.get(name)!r}, not {value!r}")
+
+
+def check_layout(data):
+    """The section table and the header's sizes, as a loader and a signing tool rely on them."""
+    pe, = struct.unpack_from("<I", data, 0x3C)
+    count, = struct.unpack_from("<H", data, pe + 6)
+    optional_size, = struct.unpack_from("<H", data, pe + 20)
+    optional = pe + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    initialized_data, = struct.unpack_from("<I", data, optional + 8)
+    section_alignment, file_alignment = struct.unpack_from("<II", data, optional + 32)
+    image_size, = struct.unpack_from("<I", data, optional + 56)
+    directory = optional + {0x10B: 96, 0x20B: 112}[magic]
+    resource_rva, resource_size = struct.unpack_from("<II", data, directory + 8 *
+                                                     RESOURCE_DIRECTORY_ENTRY)
+    sections = []
+    for index in range(count):
+        entry = optional + optional_size + 40 * index
+        name = data[entry:entry + 8].rstrip(b"\0").decode("ascii")
+        virtual_size, rva, raw_size, raw_offset = struct.unpack_from("<IIII", data, entry + 8)
+        characteristics, = struct.unpack_from("<I", data, entry + 36)
+        sections.append((name, virtual_size, rva, raw_size, raw_offset, characteristics))
+    last = max(sections, key=lambda section: section[2])
+    name, virtual_size, rva, raw_size, raw_offset, _ = last
+    check(name == ".rsrc", f"the last section in memory is {name}, not .rsrc")
+    check(raw_offset == max(section[4] for section in sections if section[3]),
+          "the resource section is not the last in the file")
+    check(raw_offset + raw_size <= len(data), "the resource section runs past the end of the file")
+    check((resource_rva, resource_size) == (rva, virtual_size),
+          f"the resource entry names {resource_size} bytes at {resource_rva:#x}, the section "
+          f"holds {virtual_size} at {rva:#x}")
+    aligned = -(-(rva + virtual_size) // section_alignment) * section_alignment
+    check(image_size == aligned, f"SizeOfImage is {image_size:#x}, not {aligned:#x}")
+    def aligned_size(size):
+        return -(-size // file_alignment) * file_alignment
+
+    # The linker leaves the last section's size short of the alignment, and counts it aligned.
+    for name, _, _, raw_size, raw_offset, _ in sections:
+        check(raw_offset % file_alignment == 0 and
+              (name == ".rsrc" or raw_size % file_alignment == 0),
+              f"{name} is not aligned to the file alignment {file_alignment}")
+    initialized = sum(aligned_size(section[3]) for section in sections
+                      if section[5] & INITIALIZED_DATA)
+    check(initialized_data == initialized,
+          f"SizeOfInitializedData is {initialized_data:#x}, the sections hold {initialized:#x}")
 
 
 def check_imports(pe):
@@ -249,6 +301,10 @@ def main():
         pe = PeFile(data)
         if command == "code-size":
             check_code_size(pe, int(sys.argv[3]))
+            return 0
+        if command == "layout":
+            check_layout(data)
+            print(f"{stub} ends with its resources, and its header's sizes agree")
             return 0
         if command == "imports":
             check_imports(pe)
