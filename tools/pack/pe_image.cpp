@@ -120,8 +120,14 @@ void ReplaceResourceSection(std::vector<std::byte>& image, std::span<const std::
                                      "cannot grow (the Vorlenta stubs are linked with it last)");
         }
     }
-    if (layout->fileAlignment == 0 || layout->sectionAlignment == 0) {
-        ThrowDamage(owner, "its alignment is zero");
+    // Windows takes powers of two, the file's at most 64 KiB.
+    const auto powerOfTwo = [](std::uint32_t value) {
+        return value != 0 && (value & (value - 1)) == 0;
+    };
+    if (!powerOfTwo(layout->fileAlignment) || layout->fileAlignment > 0x10000 ||
+        !powerOfTwo(layout->sectionAlignment)) {
+        ThrowDamage(owner,
+                    "its alignment is no power of two, or its file alignment is above 64 KiB");
     }
     const std::uint64_t rawSize = AlignUp(contents.size(), layout->fileAlignment);
     const std::uint64_t imageSize =
