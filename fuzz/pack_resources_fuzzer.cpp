@@ -1,16 +1,16 @@
 // What `vorlenta-pack build` reads to make a Windows player file the movie's own. Byte 0 even:
 // the rest is a stub whose resources are rewritten with a title, a version and a company; either
-// that is refused with a runtime_error, or `info` reads them back from the result, and rewriting
+// that is refused with a Failure, or `info` reads them back from the result, and rewriting
 // the result again changes nothing. Byte 0 odd: the rest is an icon file, which is refused with a
-// runtime_error or gives images of 1 to 256 pixels a side, whose group lists them.
+// Failure or gives images of 1 to 256 pixels a side, whose group lists them.
 #include <cstdint>
 #include <span>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include "fuzz_files.hpp"
 #include "icon_file.hpp"
+#include "movie/failure.hpp"
 #include "player_identity.hpp"
 
 namespace {
@@ -24,7 +24,7 @@ void RewriteStub(std::span<const std::byte> stub) {
     std::vector<std::byte> image(stub.begin(), stub.end());
     try {
         checked.ApplyTo(image, "stub");
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         return;
     }
     std::ostringstream info;
@@ -32,7 +32,7 @@ void RewriteStub(std::span<const std::byte> stub) {
     try {
         vorlenta::pack::PrintIdentity(image, "player", info);
         checked.ApplyTo(again, "player");
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         __builtin_trap();
     }
     if (info.str().find("product_name: Fuzzed\n") == std::string::npos ||
@@ -47,7 +47,7 @@ void ReadIcon(std::span<const std::byte> icon) {
     std::vector<vorlenta::pack::IconImage> images;
     try {
         images = vorlenta::pack::ReadIconFile(path.native());
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         return;
     }
     const auto sizes = vorlenta::pack::IconGroupSizes(vorlenta::pack::IconGroup(images, 1));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 #include "byte_fields.hpp"
+#include "movie/failure.hpp"
 #include "movie/file_error.hpp"
 #include "movie/input_file.hpp"
 
@@ -17,9 +17,9 @@ constexpr std::size_t IconFileEntrySize = 16;
 constexpr std::size_t IconGroupEntrySize = 14;
 constexpr std::uint32_t LargestSide = 256;
 
-class IconProblem : public std::runtime_error {
+class IconProblem : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    using Failure::Failure;
 };
 
 bool StartsWithPng(std::span<const std::byte> bytes) {
@@ -107,9 +107,8 @@ std::vector<IconImage> ReadIconFile(const NativePath& path) {
     InputFile input(path);
     const std::string name = DisplayPath(path);
     if (input.Size() > LargestIconFile) {
-        throw std::runtime_error(name + " is not an icon to use: it is larger than " +
-                                 std::to_string(LargestIconFile >> 20) +
-                                 " MiB, more than any icon needs");
+        throw Failure(name + " is not an icon to use: it is larger than " +
+                      std::to_string(LargestIconFile >> 20) + " MiB, more than any icon needs");
     }
     std::vector<std::byte> file(input.Size());
     input.ReadAt(0, file);
@@ -120,7 +119,7 @@ std::vector<IconImage> ReadIconFile(const NativePath& path) {
         }
         throw IconProblem("an icon: it is neither an ICO nor a PNG image");
     } catch (const IconProblem& problem) {
-        throw std::runtime_error(name + " is not " + problem.what());
+        throw Failure(name + " is not " + problem.what());
     }
 }
 

@@ -25,7 +25,7 @@ struct IconImage {
 inline constexpr std::uint64_t LargestIconFile = 4 << 20;
 
 // The images of an ICO file, or the one image of a PNG file, of at most 256 by 256 pixels each.
-// Anything else is refused with std::runtime_error "FILE is not ...", one line saying why.
+// Anything else is refused with Failure "FILE is not ...", one line saying why.
 std::vector<IconImage> ReadIconFile(const NativePath& path);
 
 // The icon group resource (RT_GROUP_ICON) for `images`, stored as the icon resources numbered

@@ -1,9 +1,9 @@
 #include "pe_image.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "byte_fields.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta::pack {
 namespace {
@@ -29,7 +29,7 @@ struct Layout {
 };
 
 [[noreturn]] void ThrowDamage(const std::string& owner, const std::string& problem) {
-    throw std::runtime_error(owner + " has a damaged PE header: " + problem);
+    throw Failure(owner + " has a damaged PE header: " + problem);
 }
 
 bool Fits(std::span<const std::byte> image, std::uint64_t at, std::uint64_t size) {
@@ -109,15 +109,15 @@ void ReplaceResourceSection(std::vector<std::byte>& image, std::span<const std::
                             const std::string& owner) {
     const auto layout = ReadLayout(image, owner);
     const Section* found = layout ? ResourceSectionOf(image, *layout, owner) : nullptr;
-    if (!found) throw std::runtime_error(owner + " has no resource section");
+    if (!found) throw Failure(owner + " has no resource section");
     const Section section = *found;
     for (const Section& other : layout->sections) {
         if (other.header == section.header) continue;
         if (other.rva >= section.rva ||
             (other.rawSize != 0 && other.rawOffset >= section.rawOffset)) {
-            throw std::runtime_error(owner +
-                                     " does not end with its resource section, so its resources "
-                                     "cannot grow (the Vorlenta stubs are linked with it last)");
+            throw Failure(owner +
+                          " does not end with its resource section, so its resources "
+                          "cannot grow (the Vorlenta stubs are linked with it last)");
         }
     }
     // Windows takes powers of two, the file's at most 64 KiB.
@@ -133,7 +133,7 @@ void ReplaceResourceSection(std::vector<std::byte>& image, std::span<const std::
     const std::uint64_t imageSize =
         AlignUp(std::uint64_t{section.rva} + contents.size(), layout->sectionAlignment);
     if (imageSize > UINT32_MAX || rawSize > UINT32_MAX - section.rawOffset) {
-        throw std::runtime_error(owner + ": the resources are too large for a program");
+        throw Failure(owner + ": the resources are too large for a program");
     }
 
     // The linker leaves the last section's size short of the file alignment, which its padding

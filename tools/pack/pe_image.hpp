@@ -16,7 +16,7 @@ struct ResourceSection {
 
 // The resource section of a PE image, or nullopt when `image` is no PE file or names no
 // resources. `owner` names the file in errors: a header whose resource entry or section table
-// lies outside the file is damage, thrown as std::runtime_error.
+// lies outside the file is damage, thrown as Failure.
 std::optional<ResourceSection> FindResourceSection(std::span<const std::byte> image,
                                                    const std::string& owner);
 

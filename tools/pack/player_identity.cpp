@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
-#include <stdexcept>
 
+#include "movie/failure.hpp"
 #include "pe_image.hpp"
 #include "resource_tree.hpp"
 #include "utf16_text.hpp"
@@ -19,15 +19,14 @@ constexpr std::uint16_t EnglishUnitedStates = 0x409;
 
 std::u16string CheckedText(const std::string& option, const std::string& text) {
     const auto converted = Utf16FromUtf8(text);
-    if (!converted) throw std::runtime_error(option + " is not UTF-8 text");
-    if (converted->empty()) throw std::runtime_error(option + " is empty");
+    if (!converted) throw Failure(option + " is not UTF-8 text");
+    if (converted->empty()) throw Failure(option + " is empty");
     if (converted->size() > LongestText) {
-        throw std::runtime_error(option + " is longer than " + std::to_string(LongestText) +
-                                 " characters");
+        throw Failure(option + " is longer than " + std::to_string(LongestText) + " characters");
     }
     if (std::any_of(converted->begin(), converted->end(),
                     [](char16_t unit) { return unit < 0x20 || unit == 0x7F; })) {
-        throw std::runtime_error(option + " holds a control character, such as a line break");
+        throw Failure(option + " holds a control character, such as a line break");
     }
     return *converted;
 }
@@ -52,9 +51,9 @@ std::array<std::uint16_t, 4> VersionNumbers(const std::string& text) {
         if (*next != '.') break;
         at = next + 1;
     }
-    throw std::runtime_error("--version " + text +
-                             " is not a version: give one to four numbers from 0 to 65535 "
-                             "between dots, such as 1.2.0");
+    throw Failure("--version " + text +
+                  " is not a version: give one to four numbers from 0 to 65535 "
+                  "between dots, such as 1.2.0");
 }
 
 std::u16string DefaultTitle(const std::string& movieName) {
@@ -66,8 +65,8 @@ std::u16string DefaultTitle(const std::string& movieName) {
 }
 
 [[noreturn]] void ThrowNoResource(const std::string& owner, const std::string& what) {
-    throw std::runtime_error(owner + " carries no " + what +
-                             " to set: it is not a Vorlenta player stub for Windows");
+    throw Failure(owner + " carries no " + what +
+                  " to set: it is not a Vorlenta player stub for Windows");
 }
 
 void ReplaceIcon(std::vector<Resource>& resources, const std::vector<IconImage>& icon) {
@@ -160,12 +159,12 @@ void CheckedIdentity::ApplyTo(std::vector<std::byte>& image, const std::string& 
     Resource* version = VersionResource(resources);
     if (!version) ThrowNoResource(owner, "version resource");
     auto blocks = ReadVersionBlocks(version->data);
-    if (!blocks) throw std::runtime_error(owner + " has a damaged version resource");
+    if (!blocks) throw Failure(owner + " has a damaged version resource");
     try {
         for (const auto& [key, value] : strings_) SetVersionString(*blocks, key, value);
         if (versionNumbers_) SetFixedVersion(*blocks, *versionNumbers_);
-    } catch (const std::runtime_error& error) {
-        throw std::runtime_error(owner + ": " + error.what());
+    } catch (const Failure& error) {
+        throw Failure(owner + ": " + error.what());
     }
     version->data = WriteVersionBlocks(*blocks);
     ReplaceResourceSection(image, WriteResourceTree(std::move(resources), rva), owner);
@@ -178,7 +177,7 @@ void PrintIdentity(std::span<const std::byte> file, const std::string& owner, st
     for (const Resource& resource : resources) {
         if (resource.type != ResourceName{{}, IconGroupType}) continue;
         const auto sizes = IconGroupSizes(resource.data);
-        if (!sizes) throw std::runtime_error(owner + " has a damaged icon group");
+        if (!sizes) throw Failure(owner + " has a damaged icon group");
         // Each size once, smallest first: the images of one size differ only in colours.
         const std::set<IconSize> distinct(sizes->begin(), sizes->end());
         out << "icon_sizes:";
@@ -189,7 +188,7 @@ void PrintIdentity(std::span<const std::byte> file, const std::string& owner, st
     const Resource* version = VersionResource(resources);
     if (!version) return;
     const auto blocks = ReadVersionBlocks(version->data);
-    if (!blocks) throw std::runtime_error(owner + " has a damaged version resource");
+    if (!blocks) throw Failure(owner + " has a damaged version resource");
     for (const auto& [key, value] : VersionStrings(*blocks)) {
         out << InfoName(key) << ": " << InfoValue(value) << '\n';
     }

@@ -30,7 +30,7 @@ struct PlayerIdentity {
 
 // The identity read and checked in full before any output is written: the icon's images, and the
 // version resource's strings. `movieName` is the title where none is given. Throws
-// std::runtime_error naming the option or the icon file at fault, in one line.
+// Failure naming the option or the icon file at fault, in one line.
 class CheckedIdentity {
 public:
     CheckedIdentity(const PlayerIdentity& identity, const std::string& movieName);

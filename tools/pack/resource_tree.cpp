@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 
 #include "byte_fields.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta::pack {
 namespace {
@@ -27,7 +27,7 @@ public:
 
 private:
     [[noreturn]] void Damage(const std::string& problem) const {
-        throw std::runtime_error(owner_ + " has damaged resources: " + problem);
+        throw Failure(owner_ + " has damaged resources: " + problem);
     }
 
     bool Fits(std::uint64_t at, std::uint64_t size) const {

@@ -37,7 +37,7 @@ struct Resource {
 
 // Every resource of the section's three-level directory (type, name, language). A directory or
 // entry outside the section, a deeper tree, or data outside the section is damage, thrown as
-// std::runtime_error naming `owner`.
+// Failure naming `owner`.
 std::vector<Resource> ReadResourceTree(const ResourceSection& section, const std::string& owner);
 
 // The section's bytes for `resources`, laid out to be loaded at `rva`: the directories, their data

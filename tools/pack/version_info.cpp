@@ -1,9 +1,9 @@
 #include "version_info.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "byte_fields.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta::pack {
 namespace {
@@ -62,7 +62,7 @@ void WriteBlock(const VersionBlock& block, std::vector<std::byte>& out) {
     out.insert(out.end(), block.value.begin(), block.value.end());
     for (const VersionBlock& child : block.children) WriteBlock(child, out);
     const std::size_t length = out.size() - start;
-    if (length > 0xFFFF) throw std::runtime_error("the version resource is too large");
+    if (length > 0xFFFF) throw Failure("the version resource is too large");
     Put16(out, start, static_cast<std::uint32_t>(length));
     Put16(out, start + 2,
           static_cast<std::uint32_t>(block.text ? block.value.size() / 2 : block.value.size()));
@@ -119,7 +119,7 @@ std::vector<std::pair<std::u16string, std::u16string>> VersionStrings(const Vers
 void SetVersionString(VersionBlock& root, std::u16string_view key,
                       const std::optional<std::u16string>& value) {
     VersionBlock* table = FirstStringTable(root);
-    if (!table) throw std::runtime_error("the version resource has no string table");
+    if (!table) throw Failure("the version resource has no string table");
     auto& entries = table->children;
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [key](const VersionBlock& entry) { return entry.key == key; });
@@ -136,7 +136,7 @@ void SetVersionString(VersionBlock& root, std::u16string_view key,
 
 void SetFixedVersion(VersionBlock& root, const std::array<std::uint16_t, 4>& version) {
     if (root.value.size() < FixedInfoSize || Get32(root.value, 0) != FixedInfoSignature) {
-        throw std::runtime_error("the version resource has no fixed part");
+        throw Failure("the version resource has no fixed part");
     }
     const std::uint32_t high = std::uint32_t{version[0]} << 16 | version[1];
     const std::uint32_t low = std::uint32_t{version[2]} << 16 | version[3];

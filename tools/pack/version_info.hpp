@@ -30,12 +30,12 @@ std::vector<std::byte> WriteVersionBlocks(const VersionBlock& root);
 std::vector<std::pair<std::u16string, std::u16string>> VersionStrings(const VersionBlock& root);
 
 // Sets a string of the first string table, added at its end when it is not there; nullopt
-// removes it. Throws std::runtime_error when the tree has no string table.
+// removes it. Throws Failure when the tree has no string table.
 void SetVersionString(VersionBlock& root, std::u16string_view key,
                       const std::optional<std::u16string>& value);
 
 // Sets the file's and the product's version in the fixed part (VS_FIXEDFILEINFO). Throws
-// std::runtime_error when the tree has none.
+// Failure when the tree has none.
 void SetFixedVersion(VersionBlock& root, const std::array<std::uint16_t, 4>& version);
 
 }  // namespace vorlenta::pack
