@@ -42,8 +42,10 @@ for target in linux windows windows-x64; do
     "$tool" extract "$out" "$work/back.swf"
     cmp -s "$work/back.swf" "$sample" || { echo "$target: the movie did not come back" >&2; exit 1; }
     stub=$(ls "$stubs/$target"/*)
-    cmp -s -n "$(stat -c %s "$stub")" "$stub" "$out" ||
-        { echo "$target: the player file does not start with the installed stub" >&2; exit 1; }
+    # A Windows player file's resources are the movie's, so it is the installed stub packed.
+    "$tool" build --stub "$stub" --movie "$sample" -o "$work/from-stub"
+    cmp -s "$work/from-stub" "$out" ||
+        { echo "$target: the player file is not made of the installed stub" >&2; exit 1; }
     echo "packed the sample for $target with the installed tool"
     packed=$((packed + 1))
 done
