@@ -225,7 +225,7 @@ void CheckOutputFile(const std::filesystem::path& output) {
 
 void BuildPlayerFile(const std::filesystem::path& stubPath, const std::filesystem::path& moviePath,
                      const std::filesystem::path& outputPath) {
-    BuildPlayerFile(BuildRequest{stubPath, outputPath, moviePath, {}, {}, false});
+    BuildPlayerFile(BuildRequest{stubPath, outputPath, moviePath, {}, {}, false, {}});
 }
 
 void BuildPlayerFile(const BuildRequest& request) {
