@@ -46,7 +46,7 @@ void ReadIcon(std::span<const std::byte> icon) {
     vorlenta::fuzz::WriteFile(path, icon);
     std::vector<vorlenta::pack::IconImage> images;
     try {
-        images = vorlenta::pack::ReadIconFile(path.native());
+        images = vorlenta::pack::ReadIconFile(path.native()).images;
     } catch (const vorlenta::Failure&) {
         return;
     }

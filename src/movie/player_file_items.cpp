@@ -23,7 +23,7 @@ std::array<std::byte, ItemTrailerSize> Trailer(std::uint32_t length, std::string
 
 std::string_view KindOf(std::span<const std::byte, 4> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    for (const std::string_view known : {BundleItemKind, SettingsItemKind}) {
+    for (const std::string_view known : {BundleItemKind, SettingsItemKind, IconItemKind}) {
         if (text == known) return known;
     }
     return {};

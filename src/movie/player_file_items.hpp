@@ -21,6 +21,7 @@ inline constexpr std::size_t ItemTrailerSize = 8;
 // The kinds the player reads; it passes over any other.
 inline constexpr std::string_view BundleItemKind = "BNDL";    // the content, a zip archive
 inline constexpr std::string_view SettingsItemKind = "OPTS";  // PackedSettings
+inline constexpr std::string_view IconItemKind = "ICON";      // the window's icon, ICO or PNG
 
 struct PlayerFileItem {
     std::string_view kind;  // one of the kinds above, or "" for a kind the player does not know

@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -273,6 +274,31 @@ def case_window_class_and_icons(session):
         check(corner >> 24 == 0, f"the {size} px icon's corner is not transparent")
         check(centre >> 24 == 0xFF and red > 200 and blue < 110 and red - blue > 120,
               f"the {size} px icon's centre is {red},{green},{blue}, not orange")
+
+
+def case_window_shows_the_icon_it_was_packed_with(session):
+    # A PNG of one colour and an odd size, so that neither can come from the player's own icon.
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+    width, height = 40, 24
+    icon = os.path.join(session.folder, "teal.png")
+    with open(icon, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" +
+                  chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress((b"\0" + b"\x00\x80\x80\xff" * width) * height)) +
+                  chunk(b"IEND", b""))
+    movie = os.path.join(session.folder, "Teal.swf")
+    subprocess.run([session.args.movie_maker, movie, "16000", "12000"], check=True)
+    program = os.path.join(session.folder, "Teal")
+    subprocess.run([session.args.pack, "build", "--stub", session.args.player, "--movie", movie,
+                    "--icon", icon, "--output", program], check=True, capture_output=True)
+    player = Player(session, "Teal", player_file=program)
+    icons = window_icons(session, player.window)
+    check([(w, h) for w, h, _ in icons] == [(width, height)],
+          f"the window's icons are {[(w, h) for w, h, _ in icons]}, not the {width}x{height} packed")
+    pixels = {pixel for row in icons[0][2] for pixel in row}
+    check(pixels == {0xFF008080}, f"the icon's pixels are {sorted(pixels)[:4]}, not teal")
 
 
 def case_stop_play(session):

@@ -101,23 +101,33 @@ std::vector<IconImage> IcoImages(std::span<const std::byte> file) {
     return images;
 }
 
+std::vector<IconImage> IconImages(std::span<const std::byte> file) {
+    if (StartsWithPng(file)) return {PngImage(file)};
+    if (file.size() >= IconDirectorySize && Get16(file, 0) == 0 && Get16(file, 2) == 1) {
+        return IcoImages(file);
+    }
+    throw IconProblem("an icon: it is neither an ICO nor a PNG image");
+}
+
 }  // namespace
 
-std::vector<IconImage> ReadIconFile(const NativePath& path) {
+IconFile ReadIconFile(const NativePath& path) {
     InputFile input(path);
     const std::string name = DisplayPath(path);
     if (input.Size() > LargestIconFile) {
         throw Failure(name + " is not an icon to use: it is larger than " +
                       std::to_string(LargestIconFile >> 20) + " MiB, more than any icon needs");
     }
-    std::vector<std::byte> file(input.Size());
-    input.ReadAt(0, file);
+    std::vector<std::byte> bytes(input.Size());
+    input.ReadAt(0, bytes);
+    return ParseIconFile(std::move(bytes), name);
+}
+
+IconFile ParseIconFile(std::vector<std::byte> bytes, const std::string& name) {
+    IconFile icon{std::move(bytes), {}};
     try {
-        if (StartsWithPng(file)) return {PngImage(file)};
-        if (file.size() >= IconDirectorySize && Get16(file, 0) == 0 && Get16(file, 2) == 1) {
-            return IcoImages(file);
-        }
-        throw IconProblem("an icon: it is neither an ICO nor a PNG image");
+        icon.images = IconImages(icon.bytes);
+        return icon;
     } catch (const IconProblem& problem) {
         throw Failure(name + " is not " + problem.what());
     }

@@ -24,9 +24,18 @@ struct IconImage {
 // under 1 MiB.
 inline constexpr std::uint64_t LargestIconFile = 4 << 20;
 
+// An icon file as read: its bytes, and its images.
+struct IconFile {
+    std::vector<std::byte> bytes;
+    std::vector<IconImage> images;
+};
+
 // The images of an ICO file, or the one image of a PNG file, of at most 256 by 256 pixels each.
 // Anything else is refused with Failure "FILE is not ...", one line saying why.
-std::vector<IconImage> ReadIconFile(const NativePath& path);
+IconFile ReadIconFile(const NativePath& path);
+
+// The same, for an icon file's bytes that `name` holds.
+IconFile ParseIconFile(std::vector<std::byte> bytes, const std::string& name);
 
 // The icon group resource (RT_GROUP_ICON) for `images`, stored as the icon resources numbered
 // `firstId` and on.

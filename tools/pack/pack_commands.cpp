@@ -12,6 +12,7 @@
 #include "bundle_input.hpp"
 #include "engine_settings.hpp"
 #include "movie/bundle_listing.hpp"
+#include "movie/carried_icon.hpp"
 #include "movie/certificate_table.hpp"
 #include "movie/failure.hpp"
 #include "movie/file_error.hpp"
@@ -276,6 +277,12 @@ void BuildPlayerFile(const BuildRequest& request) {
     const std::uint64_t writtenStubSize =
         WriteStub(stub, stubSize, cleared, identity, DisplayPath(request.stub), output);
     std::uint64_t itemsSize = 0;
+    // A Windows player file has its icon in its resources; a Linux one carries it for its window.
+    if (const auto* icon = identity.IconFileBytes(); icon && !IsWindowsProgram(stub)) {
+        output.Write(*icon);
+        output.Write(ItemTrailer(IconItemKind, static_cast<std::uint32_t>(icon->size())));
+        itemsSize += icon->size() + ItemTrailerSize;
+    }
     if (bundle) {
         try {
             ZipWriter zip([&output](std::span<const std::byte> bytes) { output.Write(bytes); });
@@ -348,6 +355,15 @@ void PrintMovieInfo(const std::filesystem::path& path, std::ostream& out) {
         std::vector<std::byte> program(embedded ? embedded->offset : file.Size());
         file.ReadAt(0, program);
         PrintIdentity(program, DisplayPath(path), out);
+    } else if (embedded) {
+        if (auto icon = ReadCarriedIcon(path)) {
+            const IconFile carried =
+                ParseIconFile(std::move(*icon), "the icon " + DisplayPath(path) + " carries");
+            std::vector<IconSize> sizes;
+            for (const IconImage& image : carried.images)
+                sizes.push_back({image.width, image.height});
+            PrintIconSizes(sizes, out);
+        }
     }
     if (!embedded) return;
     const PlayerFileContent content = ReadPlayerFileContent(path);

@@ -155,7 +155,7 @@ void CheckedIdentity::ApplyTo(std::vector<std::byte>& image, const std::string& 
     }
     const std::uint32_t rva = section->rva;
     std::vector<Resource> resources = ReadResourceTree(*section, owner);
-    if (!icon_.empty()) ReplaceIcon(resources, icon_);
+    if (!icon_.images.empty()) ReplaceIcon(resources, icon_.images);
     Resource* version = VersionResource(resources);
     if (!version) ThrowNoResource(owner, "version resource");
     auto blocks = ReadVersionBlocks(version->data);
@@ -170,6 +170,14 @@ void CheckedIdentity::ApplyTo(std::vector<std::byte>& image, const std::string& 
     ReplaceResourceSection(image, WriteResourceTree(std::move(resources), rva), owner);
 }
 
+void PrintIconSizes(std::vector<IconSize> sizes, std::ostream& out) {
+    // Each size once, smallest first: the images of one size differ only in colours.
+    const std::set<IconSize> distinct(sizes.begin(), sizes.end());
+    out << "icon_sizes:";
+    for (const IconSize& size : distinct) out << ' ' << size.width << 'x' << size.height;
+    out << '\n';
+}
+
 void PrintIdentity(std::span<const std::byte> file, const std::string& owner, std::ostream& out) {
     const auto section = FindResourceSection(file, owner);
     if (!section) return;
@@ -178,11 +186,7 @@ void PrintIdentity(std::span<const std::byte> file, const std::string& owner, st
         if (resource.type != ResourceName{{}, IconGroupType}) continue;
         const auto sizes = IconGroupSizes(resource.data);
         if (!sizes) throw Failure(owner + " has a damaged icon group");
-        // Each size once, smallest first: the images of one size differ only in colours.
-        const std::set<IconSize> distinct(sizes->begin(), sizes->end());
-        out << "icon_sizes:";
-        for (const IconSize& size : distinct) out << ' ' << size.width << 'x' << size.height;
-        out << '\n';
+        PrintIconSizes(*sizes, out);
         break;
     }
     const Resource* version = VersionResource(resources);

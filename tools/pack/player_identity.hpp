@@ -41,9 +41,15 @@ public:
     // stub in errors.
     void ApplyTo(std::vector<std::byte>& image, const std::string& owner) const;
 
+    // The icon file's bytes as given, which a Linux player file carries for its window; null
+    // without --icon.
+    const std::vector<std::byte>* IconFileBytes() const {
+        return icon_.images.empty() ? nullptr : &icon_.bytes;
+    }
+
 private:
     bool asked_;
-    std::vector<IconImage> icon_;
+    IconFile icon_;
     std::optional<std::array<std::uint16_t, 4>> versionNumbers_;
     std::vector<std::pair<std::u16string, std::optional<std::u16string>>> strings_;
 };
@@ -51,5 +57,8 @@ private:
 // Prints the icon's sizes and the version resource's strings of a Windows program, for `info`;
 // nothing for any other file.
 void PrintIdentity(std::span<const std::byte> file, const std::string& owner, std::ostream& out);
+
+// Prints an icon's sizes, as `info` shows them.
+void PrintIconSizes(std::vector<IconSize> sizes, std::ostream& out);
 
 }  // namespace vorlenta::pack

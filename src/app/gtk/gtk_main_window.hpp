@@ -34,6 +34,8 @@ public:
     void Show();
     // Runs once, soon after the window has first been painted.
     void WhenFirstDrawn(std::function<void()> action);
+    // The movie's own icon in place of the player's, every size scaled from it.
+    void ShowOwnIcon(GdkPixbuf* icon) { gtk_window_set_icon(GTK_WINDOW(window_), icon); }
     // The playback view goes over the backdrop.
     void ShowMovieView(GtkWidget* view);
     // Ends the program as closing the window does: FormDestroy runs once, the loop ends.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/gtk/carried_icon_image.hpp"
 #include "app/gtk/display_loss.hpp"
 #include "app/gtk/gtk_main_window.hpp"
 #include "app/linux/linux_platform.hpp"
@@ -18,6 +19,7 @@
 #include "app/player_stub_marker.hpp"
 #include "flash/ruffle/page_saves.hpp"
 #include "flash/ruffle/webkitgtk/ruffle_loader.hpp"
+#include "movie/carried_icon.hpp"
 #include "movie/embedded_movie.hpp"
 #include "movie/file_error.hpp"
 #include "movie/saves_store.hpp"
@@ -66,6 +68,19 @@ std::optional<vorlenta::SavesStore> OpenSaves(const vorlenta::LinuxPlatform& pla
     }
 }
 
+// A player file made with an icon shows it; one that cannot be read leaves the player's own, and
+// the movie plays all the same.
+void ShowCarriedIcon(vorlenta::GtkMainWindow& window, const vorlenta::NativePath& program) {
+    try {
+        if (const auto icon = vorlenta::ReadCarriedIcon(program)) {
+            window.ShowOwnIcon(vorlenta::CarriedIconImage(*icon).get());
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorlenta-player: the window shows the player's icon: %s\n",
+                     error.what());
+    }
+}
+
 int Run() {
     vorlenta::RuffleControl flash(vorlenta::ShippedRenderer);
     if (flash.RendererComplaint()) {
@@ -103,6 +118,7 @@ int Run() {
     if (!form.Start()) {
         return window.ExitStatus();
     }
+    ShowCarriedIcon(window, platform.ProgramPath());
     // The window shows first, at once; the engine starts as soon as it has been painted and
     // takes up what start-up asked of the control.
     window.WhenFirstDrawn([&flash, &engine, &form, &window] {
