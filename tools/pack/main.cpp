@@ -31,11 +31,11 @@ constexpr std::string_view BuildUsage =
     "      bundle (ruffle-bundle.toml and content/) with its movie and settings.\n"
     "      --files-beside lets the movie load files from the folder that holds OUT.\n"
     "      -o is short for --output.\n"
-    "      Options of a Windows player file: [--icon ICON.ico|ICON.png] [--title TEXT]\n"
-    "      [--version 1.2.3.4] [--company TEXT] [--description TEXT] [--copyright TEXT]: it shows\n"
-    "      the icon and, in its file properties, the title (product name; by default the\n"
-    "      movie's name), the description (by default the title), the version, the company and\n"
-    "      the copyright.\n";
+    "      --icon ICON.ico|ICON.png: the icon the window and a Windows player file show.\n"
+    "      --title TEXT, --version 1.2.3.4, --company TEXT, --description TEXT, --copyright TEXT:\n"
+    "      a Windows player file's properties: the title (product name; by default the movie's\n"
+    "      name), the description (by default the title), the version, the company and the\n"
+    "      copyright.\n";
 constexpr std::string_view InfoUsage =
     "  vorlenta-pack info FILE\n"
     "      Show the movie a player file carries (or a bare movie's header) and the window size\n"

@@ -15,7 +15,8 @@ struct BuildRequest {
     std::optional<std::filesystem::path> bundle;   // a Ruffle bundle, folder or .ruf, instead
     std::optional<std::filesystem::path> content;  // the folder of the movie's files
     bool filesBeside = false;  // opens the folder that holds the player file to the movie
-    // A Windows player file's icon and version resource; by default named after the movie.
+    // The icon (a Windows player file's in its resources, a Linux one's carried for its window)
+    // and a Windows player file's version resource, by default named after the movie.
     PlayerIdentity identity;
 };
 
