@@ -5,9 +5,10 @@ our own PE check, then signed and verified with osslsigncode.
 
 player_identity.py --pack VORLENTA_PACK --stub STUB --sample SAMPLE.swf [--keep STUB_OUT]
 
-With --keep, the player file packed with an icon and a version is also written to STUB_OUT, for
-the end-to-end run under Wine to take as its stub: every scenario then plays a player file made
-from a stub whose resources were rewritten."""
+With --keep, the stub proper of the player file packed with an icon and a version (all of it
+before the movie's leading fields) is written to STUB_OUT, for the end-to-end run under Wine to
+take as its stub: every scenario then plays a player file made from a stub whose resources were
+rewritten, and the stub alone still carries no movie."""
 
 import argparse
 import os
@@ -186,7 +187,18 @@ def scenarios(pack, stub, sample, work, keep):
         check(out.read() == original.read(), "the signed player file's movie differs")
     print("osslsigncode signs and verifies the player file; its movie and icon are found")
     if keep:
-        shutil.copyfile(program, keep)
+        with open(program, "rb") as player:
+            data = player.read()
+        # The trailer holds the length of the leading marker and the movie, then the marker; the
+        # leading fields are where the marker lies (the stub's size and 4) and the marker.
+        length, = struct.unpack_from("<I", data, len(data) - 8)
+        check(data[-4:] == b"QZMK", "the player file ends without its marker")
+        stub = data[:len(data) - length - 12]
+        check(data[len(stub):len(stub) + 8] == struct.pack("<I", len(stub) + 4) + b"QZMK",
+              "the movie's leading fields are not where the trailer says")
+        with open(keep, "wb") as out:
+            out.write(stub)
+        check_stub_pe.check_layout(stub)
 
 
 def main():
