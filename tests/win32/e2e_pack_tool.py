@@ -20,8 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from e2e_harness import Failure, check, run_twice_at_most, wait_for  # noqa: E402
-from e2e_player import (GREEN, Session, WebView2Player, run_to_the_end,  # noqa: E402
-                        windows_path)
+from e2e_player import GREEN, Session, WebView2Player, windows_path  # noqa: E402
 
 TARGETS = ("linux", "windows", "windows-x64")
 MAGIC = bytes.fromhex("563412fa")  # a Flash Player projector's footer, before the movie's length
@@ -48,12 +47,23 @@ class PackToolScenarios:
         return os.path.join(self.work, name)
 
     def exe(self, *arguments, status=0):
-        """Runs vorlenta-pack.exe as a console runs it, and returns its output and errors."""
-        code, output, errors = run_to_the_end(
-            [self.session.loader, self.tool, *arguments], self.session.env, 120)
+        """Runs vorlenta-pack.exe as a console runs it, and returns its output and errors as it
+        wrote them."""
+        # Through files, not pipes: the Wine processes it starts keep them open until the end.
+        with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
+            try:
+                code = subprocess.run([self.session.loader, self.tool, *arguments],
+                                      env=self.session.env, stdout=output, stderr=errors,
+                                      timeout=120).returncode
+            except subprocess.TimeoutExpired:
+                raise Failure(f"vorlenta-pack.exe {' '.join(arguments)} did not finish in 120 s") \
+                    from None
+            output.seek(0)
+            errors.seek(0)
+            written = output.read().decode(), errors.read().decode()
         check(code == status, f"vorlenta-pack.exe {' '.join(arguments)} ended with status {code}, "
-                              f"not {status}: {errors[-500:]}")
-        return output, errors
+                              f"not {status}: {written[1][-500:]}")
+        return written
 
     def linux(self, *arguments, status=0):
         result = subprocess.run([self.linux_tool, *arguments], capture_output=True)
@@ -81,8 +91,11 @@ class PackToolScenarios:
                       f"info {os.path.basename(shown)} differs: {output!r}")
         check(self.exe("licenses")[0] == self.linux("licenses")[0], "licenses differs")
         check(self.exe("--version")[0] == self.linux("--version")[0], "--version differs")
-        errors = self.exe("play", "it", status=2)[1]
-        check(errors == self.linux("play", "it", status=2)[1], f"a usage error differs: {errors!r}")
+        # Without a console, a first argument that is no command is a dropped file.
+        for wrong in (["info"], ["--colour"], ["build", "--stub"]):
+            errors = self.exe(*wrong, status=2)[1]
+            check(errors == self.linux(*wrong, status=2)[1],
+                  f"the usage error of {wrong} differs: {errors!r}")
 
     def every_target_and_a_projector(self):
         self.exe("build", "--target", "all", "--movie", windows_path(self.sample), "-o",
