@@ -4,7 +4,8 @@
 From the command line it writes the same bytes as the Linux tool given the same stub, for every
 stub it carries, for --target all and for an old projector, and `info`, `licenses` and a usage
 error print the same bytes. Dropped on (started with a file and no console), it writes the
-32-bit player file beside the movie and says so in one message box, or says why it could not. A
+32-bit player file beside the movie (or projector, or Ruffle bundle) and says so in one message
+box, or says why it could not. A
 player file it made plays under Wine with the stand-in WebView2 runtime.
 """
 
@@ -175,6 +176,18 @@ class PackToolScenarios:
         text, status = self.drop(projector, "projector")
         check(status == 0 and read(self.file("Game-player.exe")) == read(made),
               f"the dropped projector did not give Game-player.exe: {text}")
+
+        # A Ruffle bundle folder: its player file carries the bundle, as the Linux tool packs it.
+        bundle = self.file("Castle")
+        os.makedirs(os.path.join(bundle, "content"))
+        with open(os.path.join(bundle, "ruffle-bundle.toml"), "w", encoding="utf-8") as toml:
+            toml.write('[bundle]\nname = "Castle"\nurl = "file:///main.swf"\n')
+        shutil.copyfile(self.sample, os.path.join(bundle, "content", "main.swf"))
+        text, status = self.drop(bundle, "bundle")
+        self.linux("build", "--stub", self.stubs["windows"], "--bundle", bundle, "-o",
+                   self.file("linux-castle"))
+        check(status == 0 and read(self.file("Castle.exe")) == read(self.file("linux-castle")),
+              f"the dropped bundle did not give the Linux tool's Castle.exe: {text}")
 
         notes = self.file("notes.txt")
         with open(notes, "w", encoding="utf-8") as file:

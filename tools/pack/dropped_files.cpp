@@ -19,13 +19,21 @@ namespace {
 // and plays with the 32-bit Flash Player control, the one most machines that kept Flash have.
 constexpr StubTarget DroppedTarget = StubTarget::Windows;
 
+std::filesystem::path::string_type Lower(std::filesystem::path::string_type text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](auto c) { return static_cast<decltype(c)>(std::towlower(c)); });
+    return text;
+}
+
 bool SameFileName(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const auto lower = [](std::filesystem::path::string_type text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](auto c) { return static_cast<decltype(c)>(std::towlower(c)); });
-        return text;
-    };
-    return lower(a.native()) == lower(b.native());
+    return Lower(a.native()) == Lower(b.native());
+}
+
+// A Ruffle bundle: a folder, or a .ruf archive.
+bool IsBundle(const std::filesystem::path& dropped) {
+    std::error_code unknown;
+    return std::filesystem::is_directory(dropped, unknown) ||
+           Lower(dropped.extension().native()) == std::filesystem::path(".ruf").native();
 }
 
 bool IsPlayerFile(const std::filesystem::path& path) {
@@ -51,7 +59,11 @@ void CheckNothingElseInTheWay(const std::filesystem::path& output) {
 std::string PackOne(const TargetStub& stub, const std::filesystem::path& dropped) {
     const std::filesystem::path output = PlayerFileBeside(dropped);
     CheckNothingElseInTheWay(output);
-    BuildPlayerFile(stub.Path(), dropped, output);
+    BuildRequest request;
+    request.stub = stub.Path();
+    request.output = output;
+    (IsBundle(dropped) ? request.bundle : request.movie) = dropped;
+    BuildPlayerFile(request);
     return "Made " + Utf8FromPath(output) + ", the Windows player file (32-bit) of " +
            Utf8FromPath(dropped.filename()) + ".";
 }

@@ -13,12 +13,13 @@ struct DropOutcome {
     bool failed = false;
 };
 
-// The player file made of a dropped file: `<name>.exe` beside it, or `<name>-player.exe` when the
-// dropped file has that name itself (an old projector).
+// The player file made of a dropped file or folder: `<name>.exe` beside it, or `<name>-player.exe`
+// when the dropped file has that name itself (an old projector).
 std::filesystem::path PlayerFileBeside(const std::filesystem::path& dropped);
 
-// Packs each dropped file (UTF-8 paths) for 32-bit Windows beside itself, going on after a
-// failure. An existing file in the way is replaced only when it is a player file itself.
+// Packs each dropped file (UTF-8 paths: a movie, a projector, a player file, or a Ruffle bundle,
+// folder or .ruf) for 32-bit Windows beside itself, going on after a failure. An existing file in
+// the way is replaced only when it is a player file itself.
 DropOutcome PackDroppedFiles(const std::vector<std::string>& files);
 
 }  // namespace vorlenta::pack
