@@ -178,7 +178,7 @@ class PackToolScenarios:
               f"the dropped projector did not give Game-player.exe: {text}")
 
         # A Ruffle bundle folder: its player file carries the bundle, as the Linux tool packs it.
-        bundle = self.file("Castle")
+        bundle = self.file("Castle 1.2")
         os.makedirs(os.path.join(bundle, "content"))
         with open(os.path.join(bundle, "ruffle-bundle.toml"), "w", encoding="utf-8") as toml:
             toml.write('[bundle]\nname = "Castle"\nurl = "file:///main.swf"\n')
@@ -186,8 +186,8 @@ class PackToolScenarios:
         text, status = self.drop(bundle, "bundle")
         self.linux("build", "--stub", self.stubs["windows"], "--bundle", bundle, "-o",
                    self.file("linux-castle"))
-        check(status == 0 and read(self.file("Castle.exe")) == read(self.file("linux-castle")),
-              f"the dropped bundle did not give the Linux tool's Castle.exe: {text}")
+        check(status == 0 and read(self.file("Castle 1.2.exe")) == read(self.file("linux-castle")),
+              f"the dropped bundle did not give the Linux tool's Castle 1.2.exe: {text}")
 
         notes = self.file("notes.txt")
         with open(notes, "w", encoding="utf-8") as file:

@@ -72,7 +72,13 @@ std::string PackOne(const TargetStub& stub, const std::filesystem::path& dropped
 
 std::filesystem::path PlayerFileBeside(const std::filesystem::path& dropped) {
     auto output = dropped;
-    output.replace_extension(".exe");
+    // A folder's name is its own, dots and all ("Castle 1.2"); a file's loses its extension.
+    std::error_code unknown;
+    if (std::filesystem::is_directory(dropped, unknown)) {
+        output += ".exe";
+    } else {
+        output.replace_extension(".exe");
+    }
     if (SameFileName(output, dropped)) {
         output.replace_filename(dropped.stem().native() +
                                 std::filesystem::path("-player.exe").native());
