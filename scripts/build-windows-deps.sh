@@ -16,9 +16,9 @@ deps="$PWD/build-windows-deps"
 # Only the LZMA1 decoder, which reads ZWS headers.
 lzma_recipe="lzma1 decoder, small, -Os, no unwind tables"
 # The inflater, which reads CWS headers and the page bundle, both zlib streams, never gzip; and the
-# deflater with CRC-32, with which vorlenta-pack.exe writes a player file's bundle. A stub links
-# only what it calls of the library, so the deflater stays out of it.
-zlib_recipe="zlib 1:1.2.13.dfsg-1 inflate, deflate and crc32, NO_GZIP, -Os, no unwind tables"
+# deflater, with which vorlenta-pack.exe writes a player file's bundle. A stub links only what it
+# calls of the library, so the deflater stays out of it.
+zlib_recipe="zlib 1:1.2.13.dfsg-1 inflate and deflate, NO_GZIP, -Os, no unwind tables"
 size_cflags="-Os -fno-asynchronous-unwind-tables -fno-unwind-tables"
 
 lzma_built() {
@@ -114,9 +114,9 @@ for host in "${zlib_pending[@]}"; do
     rm -rf "$build" "$prefix/.zlib-built" "$prefix/include/zlib.h" "$prefix/include/zconf.h" \
         "$prefix/lib/libz.a"
     mkdir -p "$build" "$prefix/include" "$prefix/lib"
-    # The sources inflate(), deflate() and crc32() need, compiled as zlib's own makefile would,
-    # without its build system: no gzip files, no gzip streams.
-    for unit in adler32 crc32 deflate inffast inflate inftrees trees zutil; do
+    # The sources inflate() and deflate() need, compiled as zlib's own makefile would, without its
+    # build system: no gzip files, no gzip streams.
+    for unit in adler32 deflate inffast inflate inftrees trees zutil; do
         # shellcheck disable=SC2086
         "$host-gcc" $size_cflags -DNO_GZIP -I"$zlib_source/source" \
             -c "$zlib_source/source/$unit.c" -o "$build/$unit.o"
