@@ -11,10 +11,22 @@ list(GET VORLENTA_WINDOWS_STUB_BUILDS 1 windows_x64_stub_build)
 
 install(TARGETS vorlenta-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vorlenta-player RUNTIME DESTINATION ${VORLENTA_STUBS_DIR}/linux)
-install(PROGRAMS ${windows_stub_build}/vorlenta-player.exe
-        DESTINATION ${VORLENTA_STUBS_DIR}/windows OPTIONAL)
-install(PROGRAMS ${windows_x64_stub_build}/vorlenta-player.exe
-        DESTINATION ${VORLENTA_STUBS_DIR}/windows-x64 OPTIONAL)
+# Whether a Windows stub is there is asked as it is installed, not at configure time: the Windows
+# presets build after this one. A stub that is not there leaves no folder behind, so that the
+# package holds exactly the stubs that were built.
+foreach(windows_stub IN ITEMS "windows;${windows_stub_build}" "windows-x64;${windows_x64_stub_build}")
+    list(GET windows_stub 0 target)
+    list(GET windows_stub 1 stub_build)
+    install(CODE "
+        if(EXISTS \"${stub_build}/vorlenta-player.exe\")
+            file(INSTALL \"${stub_build}/vorlenta-player.exe\"
+                 DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${VORLENTA_STUBS_DIR}/${target}\"
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+        else()
+            message(STATUS \"No ${target} stub in ${stub_build}: the package goes without it\")
+        endif()")
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/vorlenta-pack.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${VORLENTA_NOTICES_FILE}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

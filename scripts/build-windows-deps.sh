@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the static libraries the Windows stubs link, for the 32-bit and the 64-bit player: liblzma,
-# which Debian does not ship for mingw-w64, from Debian's own xz-utils source package, and zlib's
-# inflater, from Debian's own zlib source package, built for size as Debian's own build is not.
+# Builds the static libraries the Windows stubs and vorlenta-pack.exe link, for the 32-bit and the
+# 64-bit player: liblzma, which Debian does not ship for mingw-w64, from Debian's own xz-utils source
+# package, and zlib's inflater and deflater, from Debian's own zlib source package, built for size
+# as Debian's own build is not.
 # Idempotent: a finished build is kept in build-windows-deps/<host>/ and reused.
 # Usage: scripts/build-windows-deps.sh [HOST...]   (default: i686-w64-mingw32 x86_64-w64-mingw32)
 set -euo pipefail
@@ -14,8 +15,10 @@ deps="$PWD/build-windows-deps"
 # exception passes through C code. A build made with other options is built again.
 # Only the LZMA1 decoder, which reads ZWS headers.
 lzma_recipe="lzma1 decoder, small, -Os, no unwind tables"
-# Only the inflater, which reads CWS headers and the page bundle: both are zlib streams, never gzip.
-zlib_recipe="zlib 1:1.2.13.dfsg-1 inflate, NO_GZIP, -Os, no unwind tables"
+# The inflater, which reads CWS headers and the page bundle, both zlib streams, never gzip; and the
+# deflater, with which vorlenta-pack.exe writes a player file's bundle. A stub links only what it
+# calls of the library, so the deflater stays out of it.
+zlib_recipe="zlib 1:1.2.13.dfsg-1 inflate and deflate, NO_GZIP, -Os, no unwind tables"
 size_cflags="-Os -fno-asynchronous-unwind-tables -fno-unwind-tables"
 
 lzma_built() {
@@ -111,9 +114,9 @@ for host in "${zlib_pending[@]}"; do
     rm -rf "$build" "$prefix/.zlib-built" "$prefix/include/zlib.h" "$prefix/include/zconf.h" \
         "$prefix/lib/libz.a"
     mkdir -p "$build" "$prefix/include" "$prefix/lib"
-    # The sources inflate() needs, compiled as zlib's own makefile would, without its build system:
-    # no deflater, no gzip files, no gzip streams.
-    for unit in adler32 inffast inflate inftrees zutil; do
+    # The sources inflate() and deflate() need, compiled as zlib's own makefile would, without its
+    # build system: no gzip files, no gzip streams.
+    for unit in adler32 deflate inffast inflate inftrees trees zutil; do
         # shellcheck disable=SC2086
         "$host-gcc" $size_cflags -DNO_GZIP -I"$zlib_source/source" \
             -c "$zlib_source/source/$unit.c" -o "$build/$unit.o"

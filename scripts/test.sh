@@ -17,7 +17,8 @@ declare -A built=()
 failures=()
 started=$SECONDS
 
-# Every stub is built before any test runs: the package test packs a movie for each.
+# Every stub is built before any test runs: the package test packs a movie for each. win64 comes
+# after linux and win32: the vorlenta-pack.exe it builds carries their stubs.
 for preset in "${presets[@]}"; do
     echo "== build $preset"
     if cmake --preset "$preset" && cmake --build --preset "$preset"; then

@@ -300,7 +300,7 @@ TEST_F(PackToolTest, TakesGnuStyleOptionsAndEachCommandsHelp) {
             .err,
         HasSubstr("give either --target or --stub"));
     EXPECT_THAT(Run({"build", "--target", "amiga", "--movie", "movie.swf", "-o", "x"}).err,
-                HasSubstr("unknown target amiga (linux, windows, windows-x64)"));
+                HasSubstr("unknown target amiga (linux, windows, windows-x64, all)"));
 }
 
 TEST_F(PackToolTest, FindsTheStubOfATargetInTheInstalledTreeThenTheBuildTree) {
@@ -703,6 +703,125 @@ TEST_F(PackToolTest, RefusesAnIconOrVersionTextTheShellCouldNotShowWithOneLine) 
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
         EXPECT_EQ(dir.Names(), inputs) << "no player file or partial file";
     }
+}
+
+// A Flash Player projector: the player program, the movie, then the magic number and the
+// movie's length as the footer says it, both little-endian.
+std::vector<std::byte> Projector(std::span<const std::byte> movie, std::uint32_t statedLength) {
+    std::vector<std::byte> footer = Bytes("\x56\x34\x12\xFA"sv);
+    for (int shift = 0; shift < 32; shift += 8) {
+        footer.push_back(static_cast<std::byte>(statedLength >> shift & 0xFF));
+    }
+    return Concat(
+        {Bytes("MZ\x90\0 the projector's own program, any bytes at all"sv), movie, footer});
+}
+
+std::vector<std::byte> Projector(std::span<const std::byte> movie) {
+    return Projector(movie, static_cast<std::uint32_t>(movie.size()));
+}
+
+TEST_F(PackToolTest, PacksTheMovieAProjectorOrAPlayerFileCarries) {
+    const auto flat = test::MinimalMovie({0, 4000, 0, 3000}, Compression::None);
+    const struct {
+        std::string name;
+        std::vector<std::byte> input;
+        std::vector<std::byte> movie;
+    } cases[] = {
+        {"Game.exe", Projector(movie), movie},
+        {"Flat.exe", Projector(flat), flat},
+        {"Player.exe", PlayerFile(Bytes("MZ another stub"), flat), flat},
+        // The footer alone decides: a projector whose program ends like a player file's trailer.
+        {"Tricky.exe", Projector(Concat({movie, Bytes("QZMK")})), Concat({movie, Bytes("QZMK")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / c.name, c.input);
+        const Outcome outcome = Run({"build", "--stub", "stub", "--movie", c.name, "-o", "out"});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(ReadBytes(dir / "out"), PlayerFile(Stub, c.movie));
+        std::filesystem::remove(dir / "out");
+    }
+}
+
+TEST_F(PackToolTest, RefusesAProjectorWhoseFooterIsCutShortOrLies) {
+    const auto projector = Projector(movie);
+    const auto size = static_cast<std::uint32_t>(movie.size());
+    const struct {
+        std::string name;
+        std::vector<std::byte> input;
+        std::string error;  // the whole line after "vorlenta-pack: "
+    } cases[] = {
+        {"cut.exe", std::vector<std::byte>(projector.begin(), projector.end() - 3),
+         "cut.exe is not an SWF movie (its signature is not FWS, CWS or ZWS), nor a Flash "
+         "projector or a Vorlenta player file carrying one"},
+        {"program.exe", Bytes("MZ\x90\0 a program that carries nothing"sv),
+         "program.exe is not an SWF movie (its signature is not FWS, CWS or ZWS), nor a Flash "
+         "projector or a Vorlenta player file carrying one"},
+        {"longer.exe", Projector(movie, 1000000),
+         "longer.exe ends with a projector's footer naming a movie of 1000000 bytes, but only " +
+             std::to_string(projector.size() - 8) + " bytes come before it"},
+        {"shorter.exe", Projector(movie, size - 4),
+         "shorter.exe ends with a projector's footer, but the " + std::to_string(size - 4) +
+             " bytes it names are not an SWF movie (their signature is not FWS, CWS or ZWS)"},
+        {"empty.exe", Projector({}, 0),
+         "empty.exe ends with a projector's footer, but the 0 bytes it names are not an SWF movie "
+         "(their signature is not FWS, CWS or ZWS)"},
+        {"headless.exe", Projector(Bytes("FWS\x0a\x20"sv)),
+         "the movie's header is damaged: the movie carried by headless.exe ends inside its first "
+         "8 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / c.name, c.input);
+        const Outcome outcome = Run({"build", "--stub", "stub", "--movie", c.name, "-o", "out"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "vorlenta-pack: " + c.error + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+}
+
+TEST_F(PackToolTest, TargetAllWritesEveryPlatformsPlayerFileOrNoneOfThem) {
+    const auto prefix = scratch / "prefix";
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::copy_file(VORLENTA_PACK, prefix / "bin/vorlenta-pack");
+    const struct {
+        std::string folder;
+        std::string stub;
+        std::string output;
+    } platforms[] = {
+        {"linux", "vorlenta-player", "Holiday"},
+        {"windows", "vorlenta-player.exe", "Holiday.exe"},
+        {"windows-x64", "vorlenta-player.exe", "Holiday-x64.exe"},
+    };
+    for (const auto& platform : platforms) {
+        const auto folder = prefix / "share/vorlenta/stubs" / platform.folder;
+        std::filesystem::create_directories(folder);
+        WriteBytes(folder / platform.stub, Concat({Bytes(platform.folder), Stub}));
+    }
+    // A final ".exe" on OUT names the set as well as OUT without it does.
+    for (const std::string output : {"Holiday", "Holiday.EXE"}) {
+        SCOPED_TRACE(output);
+        const Outcome outcome =
+            Run({"build", "--target", "all", "--movie", "movie.swf", "-o", output},
+                prefix / "bin/vorlenta-pack");
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        for (const auto& platform : platforms) {
+            EXPECT_EQ(ReadBytes(dir / platform.output),
+                      PlayerFile(Concat({Bytes(platform.folder), Stub}), movie))
+                << platform.output;
+            std::filesystem::remove(dir / platform.output);
+        }
+    }
+
+    std::filesystem::remove(prefix / "share/vorlenta/stubs/windows-x64/vorlenta-player.exe");
+    const Outcome missing =
+        Run({"build", "--target", "all", "--movie", "movie.swf", "-o", "Holiday"},
+            prefix / "bin/vorlenta-pack");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_THAT(missing.err, StartsWith("vorlenta-pack: --target all needs every stub: no stub for "
+                                        "the target windows-x64"));
+    EXPECT_EQ(dir.Names(), inputs) << "no player file for any platform";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "movie/swf_signature.hpp"
 #include "movie/window_fit.hpp"
 #include "movie/zip_writer.hpp"
+#include "movie_to_pack.hpp"
 #include "pe_image.hpp"
 
 namespace vorlenta::pack {
@@ -40,23 +41,7 @@ constexpr std::uint64_t LargestPart = std::numeric_limits<std::uint32_t>::max() 
     throw Failure(DisplayPath(file) + " " + problem);
 }
 
-void CheckSignature(InputFile& movie) {
-    std::array<std::byte, 3> start{};
-    const auto read = std::span(start).first(std::min<std::uint64_t>(movie.Size(), start.size()));
-    movie.ReadAt(0, read);
-    if (ReadSignature(read) == Signature::NotSwf) {
-        ThrowProblem(movie.Path(), "is not an SWF movie (its signature is not FWS, CWS or ZWS)");
-    }
-}
-
-// A movie the player reads in full: the packer does not make a player file of a file that the
-// player would take for an empty stage.
-void CheckMovie(InputFile& movie) {
-    CheckSignature(movie);
-    ParseCompleteMovieHeader(movie.Range(0, movie.Size()), DisplayPath(movie.Path()));
-}
-
-// The same for a movie read out of a .ruf archive.
+// A movie read out of a .ruf archive, checked as LocateMovieToPack checks a movie file.
 void CheckMovie(std::span<const std::byte> movie, const std::string& name) {
     if (ReadSignature(movie.first(std::min<std::size_t>(movie.size(), 3))) == Signature::NotSwf) {
         throw Failure(name + " is not an SWF movie (its signature is not FWS, CWS or ZWS)");
@@ -238,7 +223,7 @@ void BuildPlayerFile(const BuildRequest& request) {
         } else if (request.content) {
             // The movie is checked as a movie first, and named as the user gave it.
             InputFile movie(*request.movie);
-            CheckMovie(movie);
+            LocateMovieToPack(movie);
             bundle = ReadContentFolder(*request.content, *request.movie);
         }
     } catch (const BundleError& error) {
@@ -247,17 +232,19 @@ void BuildPlayerFile(const BuildRequest& request) {
     }
 
     // The movie goes where the player has always found it: from its file, or out of the .ruf.
+    // A movie file may be a projector or a player file: only the movie it carries is copied.
     std::optional<InputFile> movieFile;
+    MovieLocation carried;
     std::vector<std::byte> movieBytes;
     const ContentFile* bundleMovie = bundle ? &bundle->Movie() : nullptr;
     if (!bundleMovie || !bundleMovie->path.empty()) {
         movieFile.emplace(bundleMovie ? bundleMovie->path : *request.movie);
-        CheckMovie(*movieFile);
+        carried = LocateMovieToPack(*movieFile);
     } else {
         movieBytes = bundleMovie->read();
         CheckMovie(movieBytes, DisplayPath(*request.bundle) + ": content/" + bundleMovie->name);
     }
-    const std::uint64_t movieSize = movieFile ? movieFile->Size() : movieBytes.size();
+    const std::uint64_t movieSize = movieFile ? carried.length : movieBytes.size();
     if (movieSize > LargestPart) ThrowProblem(movieFile->Path(), "is too large for a player file");
 
     const std::filesystem::path& named = request.movie ? *request.movie : *request.bundle;
@@ -325,7 +312,7 @@ void BuildPlayerFile(const BuildRequest& request) {
     }
     output.Write(MovieLeader(static_cast<std::uint32_t>(writtenStubSize + itemsSize)));
     if (movieFile) {
-        output.CopyFrom(*movieFile, 0, movieSize);
+        output.CopyFrom(*movieFile, carried.offset, movieSize);
     } else {
         output.Write(movieBytes);
     }

@@ -1,9 +1,11 @@
-// vorlenta-pack: makes, inspects and unpacks Vorlenta player files.
+#include "pack_command_line.hpp"
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -14,9 +16,11 @@
 #include "movie/embedded_movie.hpp"
 #include "movie/failure.hpp"
 #include "pack_commands.hpp"
-#include "stub_location.hpp"
+#include "target_stub.hpp"
 #include "third_party_notices.hpp"
+#include "utf8_path.hpp"
 
+namespace vorlenta::pack {
 namespace {
 
 constexpr std::string_view BuildUsage =
@@ -25,8 +29,10 @@ constexpr std::string_view BuildUsage =
     "OUT\n"
     "  vorlenta-pack build (--target PLATFORM | --stub STUB) --bundle DIR|FILE.ruf -o OUT\n"
     "      Write OUT: the player stub with the movie appended. --target linux, windows (32-bit)\n"
-    "      or windows-x64 takes the installed stub of that platform, else the one in the build\n"
-    "      tree; --stub names a stub file. A movie already in the stub is replaced.\n"
+    "      or windows-x64 takes the stub of that platform that comes with vorlenta-pack; --stub\n"
+    "      names a stub file. --target all writes OUT (linux), OUT.exe (windows) and\n"
+    "      OUT-x64.exe (windows-x64). MOVIE may also be a Flash projector or a player file:\n"
+    "      the movie it carries is packed. A movie already in the stub is replaced.\n"
     "      --content carries the files in DIR for the movie to load; --bundle carries a Ruffle\n"
     "      bundle (ruffle-bundle.toml and content/) with its movie and settings.\n"
     "      --files-beside lets the movie load files from the folder that holds OUT.\n"
@@ -55,11 +61,9 @@ constexpr std::string_view CommonUsage =
     "Exit status: 0 on success, 1 when FILE carries no movie or no bundle (extract), 2 on any\n"
     "error.\n";
 
-enum ExitStatus { Success = 0, NoMovie = 1, Failure = 2 };
-
-class UsageError : public vorlenta::Failure {
+class UsageError : public Failure {
 public:
-    using vorlenta::Failure::Failure;
+    using Failure::Failure;
 };
 
 struct CommandLine {
@@ -74,7 +78,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> Path(const std::string& name) const {
         const auto found = options.find(name);
         if (found == options.end()) return std::nullopt;
-        return found->second;
+        return PathFromUtf8(found->second);
     }
 };
 
@@ -139,19 +143,46 @@ const std::string& Required(const CommandLine& line, const std::string& name) {
     return found->second;
 }
 
-std::filesystem::path StubOf(const CommandLine& line) {
-    const bool named = line.options.contains("--stub");
-    const auto target = line.options.find("--target");
-    if (named == (target != line.options.end())) {
-        throw UsageError("give either --target or --stub");
+// A target's player file for `build --target all`, named from OUT less a final ".exe".
+struct PlatformOutput {
+    StubTarget target;
+    std::string_view suffix;
+};
+constexpr PlatformOutput EveryPlatform[] = {
+    {StubTarget::Linux, ""},
+    {StubTarget::Windows, ".exe"},
+    {StubTarget::WindowsX64, "-x64.exe"},
+};
+
+std::string BaseNameForEveryPlatform(std::string output) {
+    constexpr std::string_view Exe = ".exe";
+    if (output.size() > Exe.size()) {
+        std::string ending = output.substr(output.size() - Exe.size());
+        std::transform(ending.begin(), ending.end(), ending.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ending == Exe) output.resize(output.size() - Exe.size());
     }
-    if (named) return line.options.at("--stub");
-    const auto platform = vorlenta::pack::ParseStubTarget(target->second);
-    if (!platform) {
-        throw UsageError("unknown target " + target->second + " (linux, windows, windows-x64)");
+    return output;
+}
+
+// Every stub is found before any player file is written: a missing one leaves nothing behind.
+void BuildForEveryPlatform(BuildRequest request) {
+    std::vector<std::unique_ptr<TargetStub>> stubs;
+    std::string missing;
+    for (const PlatformOutput& platform : EveryPlatform) {
+        try {
+            stubs.push_back(OpenTargetStub(platform.target));
+        } catch (const Failure& error) {
+            missing += (missing.empty() ? "" : "; ") + std::string(error.what());
+        }
     }
-    return vorlenta::pack::FindStub(*platform,
-                                    std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    if (!missing.empty()) throw Failure("--target all needs every stub: " + missing);
+    const std::string base = BaseNameForEveryPlatform(Utf8FromPath(request.output));
+    for (std::size_t i = 0; i < stubs.size(); ++i) {
+        request.stub = stubs[i]->Path();
+        request.output = PathFromUtf8(base + std::string(EveryPlatform[i].suffix));
+        BuildPlayerFile(request);
+    }
 }
 
 std::optional<std::string> Optional(const CommandLine& line, const std::string& name) {
@@ -171,15 +202,59 @@ vorlenta::pack::PlayerIdentity IdentityOf(const CommandLine& line) {
     return identity;
 }
 
+BuildRequest RequestOf(const CommandLine& line) {
+    BuildRequest request;
+    request.movie = line.Path("--movie");
+    request.bundle = line.Path("--bundle");
+    request.content = line.Path("--content");
+    request.filesBeside = line.Has("--files-beside");
+    request.identity = IdentityOf(line);
+    if (request.bundle && (request.movie || request.content)) {
+        throw UsageError(
+            "--bundle names its own movie and content: give neither --movie nor "
+            "--content with it");
+    }
+    if (request.content && !request.movie) throw UsageError("--content needs --movie");
+    if (!request.bundle && !request.movie) throw UsageError("--movie is missing");
+    request.output = PathFromUtf8(Required(line, "--output"));
+    return request;
+}
+
+void Build(const CommandLine& line) {
+    const bool named = line.options.contains("--stub");
+    const auto target = line.options.find("--target");
+    if (named == (target != line.options.end())) {
+        throw UsageError("give either --target or --stub");
+    }
+    BuildRequest request = RequestOf(line);
+    if (named) {
+        request.stub = PathFromUtf8(line.options.at("--stub"));
+        BuildPlayerFile(request);
+        return;
+    }
+    if (target->second == "all") {
+        BuildForEveryPlatform(std::move(request));
+        return;
+    }
+    const auto platform = ParseStubTarget(target->second);
+    if (!platform) {
+        throw UsageError("unknown target " + target->second +
+                         " (linux, windows, windows-x64, all)");
+    }
+    const auto stub = OpenTargetStub(*platform);
+    request.stub = stub->Path();
+    BuildPlayerFile(request);
+}
+
 ExitStatus Run(std::string_view command, const std::vector<std::string_view>& args) {
     if (command == "--help" || command == "-h") {
         std::cout << "Usage:\n"
                   << BuildUsage << InfoUsage << ExtractUsage << LicensesUsage << CommonUsage;
-        return Success;
+        return ExitStatus::Success;
     }
     if (command == "--version") {
         std::cout << "vorlenta-pack " VORLENTA_VERSION "\n";
-        return Success;
+        return ExitStatus::Success;
     }
     struct Command {
         std::string_view name;
@@ -203,76 +278,72 @@ ExitStatus Run(std::string_view command, const std::vector<std::string_view>& ar
     const CommandLine line = ParseCommandLine(args, found->options, found->flags);
     if (line.help) {
         std::cout << "Usage:\n" << found->usage;
-        return Success;
+        return ExitStatus::Success;
     }
 
     if (command == "build") {
         ExpectOperands(line, 0, command);
-        vorlenta::pack::BuildRequest request;
-        request.movie = line.Path("--movie");
-        request.bundle = line.Path("--bundle");
-        request.content = line.Path("--content");
-        request.filesBeside = line.Has("--files-beside");
-        request.identity = IdentityOf(line);
-        if (request.bundle && (request.movie || request.content)) {
-            throw UsageError(
-                "--bundle names its own movie and content: give neither --movie nor "
-                "--content with it");
-        }
-        if (request.content && !request.movie) throw UsageError("--content needs --movie");
-        if (!request.bundle && !request.movie) throw UsageError("--movie is missing");
-        request.output = Required(line, "--output");
-        request.stub = StubOf(line);
-        vorlenta::pack::BuildPlayerFile(request);
-        return Success;
+        Build(line);
+        return ExitStatus::Success;
     }
     if (command == "info") {
         ExpectOperands(line, 1, command);
-        vorlenta::pack::PrintMovieInfo(line.operands[0], std::cout);
-        return Success;
+        PrintMovieInfo(PathFromUtf8(line.operands[0]), std::cout);
+        return ExitStatus::Success;
     }
     if (command == "extract" && line.options.contains("--bundle")) {
         ExpectOperands(line, 1, command);
         const std::string_view file = line.operands[0];
-        if (!vorlenta::pack::ExtractBundle(std::string(file), line.options.at("--bundle"))) {
+        if (!ExtractBundle(PathFromUtf8(file), PathFromUtf8(line.options.at("--bundle")))) {
             std::cerr << "vorlenta-pack: " << file << " carries no bundle\n";
-            return NoMovie;
+            return ExitStatus::NoMovie;
         }
-        return Success;
+        return ExitStatus::Success;
     }
     if (command == "extract") {
         ExpectOperands(line, 2, command);
         const auto& [file, output] = std::pair(line.operands[0], line.operands[1]);
-        vorlenta::pack::CheckOutputFile(output);
-        if (!vorlenta::ExtractEmbeddedMovie(std::string(file), std::string(output))) {
+        const auto outputPath = PathFromUtf8(output);
+        CheckOutputFile(outputPath);
+        if (!ExtractEmbeddedMovie(PathFromUtf8(file), outputPath)) {
             std::cerr << "vorlenta-pack: " << file << " carries no movie\n";
-            return NoMovie;
+            return ExitStatus::NoMovie;
         }
-        return Success;
+        return ExitStatus::Success;
     }
     ExpectOperands(line, 0, command);
-    std::cout << vorlenta::pack::ThirdPartyNotices();
-    return Success;
+    std::cout << ThirdPartyNotices();
+    return ExitStatus::Success;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+std::string DescribeFailure(const std::exception_ptr& failure) {
     try {
-        if (argc < 2) throw UsageError("no command given");
+        std::rethrow_exception(failure);
+    } catch (const UsageError& error) {
+        return std::string(error.what()) + " (see vorlenta-pack --help)";
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+int RunPackCommandLine(const std::vector<std::string>& args) {
+    try {
+        if (args.empty()) throw UsageError("no command given");
         const ExitStatus status =
-            Run(argv[1], std::vector<std::string_view>(argv + 2, argv + argc));
+            Run(args[0], std::vector<std::string_view>(args.begin() + 1, args.end()));
         if (!std::cout.flush()) {
             std::cerr << "vorlenta-pack: cannot write the standard output\n";
-            return Failure;
+            return static_cast<int>(ExitStatus::Failure);
         }
-        return status;
-    } catch (const UsageError& error) {
-        std::cerr << "vorlenta-pack: " << error.what() << " (see vorlenta-pack --help)\n";
-    } catch (const std::bad_alloc&) {
-        std::cerr << "vorlenta-pack: out of memory\n";
-    } catch (const std::exception& error) {
-        std::cerr << "vorlenta-pack: " << error.what() << '\n';
+        return static_cast<int>(status);
+    } catch (...) {
+        std::cerr << "vorlenta-pack: " << DescribeFailure(std::current_exception()) << '\n';
     }
-    return Failure;
+    return static_cast<int>(ExitStatus::Failure);
 }
+
+}  // namespace vorlenta::pack
