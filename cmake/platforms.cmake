@@ -10,7 +10,7 @@
 set(VORLENTA_PLATFORM_LINUX
     FRONT_END linux gtk
     ENGINE_HOSTS ruffle/webkitgtk
-    FILE_LAYER native_files_linux.cpp system_random_linux.cpp
+    FILE_LAYER native_files_linux.cpp folder_content_linux.cpp system_random_linux.cpp
     TESTS tests
 )
 

@@ -33,6 +33,9 @@
         unmuteOverlay: "hidden",
     };
     const renderers = ["wgpu-webgl", "webgl", "canvas"];
+    // What the movie's maker packed with it (FlashVars, quality, scale...), over the settings
+    // above, for every movie loaded after.
+    let makerOptions = {};
 
     // One Ruffle player for the page's life, made by the first load, with the stage box of ours
     // that holds it, its API and its shadow root, all taken before a movie runs: a movie's
@@ -196,7 +199,7 @@
                 return;
             }
             engine = starting;
-            await api.load({ url, ...settings });
+            await api.load({ url, ...settings, ...makerOptions });
             // Cleared while its engine was being built: it stays halted until the next load.
             if (starting !== shown) {
                 api.suspend();
@@ -227,6 +230,10 @@
         } else {
             delete settings.preferredRenderer;
         }
+    }
+
+    function options(given) {
+        makerOptions = given;
     }
 
     // A hidden page shows nothing, so the backdrop behind the view is seen (player.css).
@@ -282,7 +289,7 @@
 
     // Fixed: nothing on the page can swap the host's commands for others.
     Object.defineProperty(window, "vorlenta", {
-        value: Object.freeze({ load, clear, stop, focus, show, scale, menu, renderer }),
+        value: Object.freeze({ load, clear, stop, focus, show, scale, menu, renderer, options }),
     });
     document.addEventListener("DOMContentLoaded", () => tellHost("ready"));
 })();

@@ -194,7 +194,7 @@ async function run() {
 
         // load: the movie's first frames, then its background; focus goes to the player once
         // its first frame is drawn.
-        await command(() => vorlenta.load("movie.swf?load=1"));
+        await command(() => vorlenta.load("content/movie.swf?load=1"));
         await shows(CARD, "the movie's first frames");
         await screenshot("chromium-first-frames");
         await waitFor("the player to take the focus", () => page.evaluate(
@@ -224,7 +224,7 @@ async function run() {
         // A new load starts from the first frame; stop halts the movie where it is, short of the
         // green card it would show three seconds in.
         movie = movies.scripted;
-        await command(() => vorlenta.load("movie.swf?load=2"));
+        await command(() => vorlenta.load("content/movie.swf?load=2"));
         await shows(CARD, "the first frames after a new load");
         // The page keeps one Ruffle player, whose last movie's canvas is let go at once.
         const kept = await page.evaluate(() => {
@@ -263,7 +263,7 @@ async function run() {
         // The movie cannot script the page: its javascript: request does not hide it. The
         // renderer the host chooses goes to Ruffle with the next load.
         await command(() => vorlenta.renderer("webgl"));
-        await command(() => vorlenta.load("movie.swf?load=3"));
+        await command(() => vorlenta.load("content/movie.swf?load=3"));
         await shows(CARD, "the scripted movie's first frames");
         check(await renderer() === "webgl", `Ruffle was asked for the renderer ${await renderer()}`);
         await shows(GREEN_CARD, "the scripted movie going on past its request");
@@ -318,7 +318,7 @@ async function run() {
         // Bytes in which Ruffle finds no movie: the page tells the host at once, in Ruffle's words.
         movie = join(work, "not-a-movie.swf");
         writeFileSync(movie, "Not a movie, only words.");
-        await command(() => vorlenta.load("movie.swf?load=4"));
+        await command(() => vorlenta.load("content/movie.swf?load=4"));
         await waitFor("the page to tell of the movie Ruffle gave up on", async () =>
             (await posted()).some((m) => m.startsWith("failed ")));
         const failures = (await posted()).filter((m) => m.startsWith("failed "));

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "flash/playback_control.hpp"
-#include "flash/ruffle/page_files.hpp"
+#include "flash/ruffle/ruffle_options.hpp"
 
 namespace vorlenta {
 namespace {
@@ -80,6 +80,12 @@ void RuffleControl::Detach() {
     ready_ = false;
 }
 
+void RuffleControl::SetContent(MovieContent content, const PlayerSettings& settings) {
+    content_ = std::move(content);
+    loadOptions_ = RuffleLoadOptions(settings);
+    Run("vorlenta.options(" + loadOptions_ + ")");
+}
+
 void RuffleControl::SetMovie(const NativePath& movie) {
     if (movie == EmptyMovie) {
         movie_.clear();
@@ -95,8 +101,7 @@ void RuffleControl::SetMovie(const NativePath& movie) {
 void RuffleControl::Load() {
     // A new address each time, so that the engine never takes an earlier load from its cache.
     ++loadCount_;
-    const std::string url =
-        std::string(MoviePathOnPage.substr(1)) + "?load=" + std::to_string(loadCount_);
+    const std::string url = content_.MovieAddress() + "?load=" + std::to_string(loadCount_);
     Run("vorlenta.load(" + JavaScriptString(url) + ")");
 }
 
@@ -136,10 +141,13 @@ void RuffleControl::RestartPage() {
     }
 }
 
-// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer and no
-// movie: only what differs from that is set, the movie last, so that it starts on a page already
-// set up.
+// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer, the
+// player's own load options and no movie: only what differs from that is set, the movie last, so
+// that it starts on a page already set up.
 void RuffleControl::SetUpNewPage() {
+    if (loadOptions_ != "{}") {
+        Run("vorlenta.options(" + loadOptions_ + ")");
+    }
     if (renderer_.renderer) {
         Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer_.renderer)) + ")");
     }

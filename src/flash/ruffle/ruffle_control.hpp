@@ -9,9 +9,11 @@
 
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
+#include "flash/ruffle/movie_content.hpp"
 #include "flash/ruffle/page_engine.hpp"
 #include "flash/ruffle/ruffle_renderer.hpp"
 #include "movie/native_path.hpp"
+#include "movie/player_settings.hpp"
 
 namespace vorlenta {
 
@@ -46,7 +48,12 @@ public:
     void Attach(PageEngine& engine);
     void Detach();
 
-    // EmptyMovie clears the page; any other movie is loaded from MoviePathOnPage.
+    // Where the movie goes below the content root, the files beside it, and the engine settings
+    // its maker packed, for every movie loaded from now on.
+    void SetContent(MovieContent content, const PlayerSettings& settings);
+    const MovieContent& Content() const { return content_; }
+
+    // EmptyMovie clears the page; any other movie is loaded from the content's MovieAddress.
     void SetMovie(const NativePath& movie) override;
     void Stop() override;
     // Hidden on the page rather than in the toolkit: a hidden web view keeps its last picture and
@@ -100,6 +107,9 @@ private:
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     bool fullMenu_ = true;
     NativePath movie_;
+    MovieContent content_;
+    // The load options of the maker's settings, "{}" when there are none.
+    std::string loadOptions_ = "{}";
     unsigned loadCount_ = 0;
     MovieCommandHandler onMovieCommand_;
     ShortcutHeard onShortcut_;
