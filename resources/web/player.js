@@ -199,7 +199,7 @@
                 return;
             }
             engine = starting;
-            await api.load({ url, ...settings, ...makerOptions });
+            await api.load({ url, ...settings, ...makerOptions, base: baseOf(url) });
             // Cleared while its engine was being built: it stays halted until the next load.
             if (starting !== shown) {
                 api.suspend();
@@ -230,6 +230,14 @@
         } else {
             delete settings.preferredRenderer;
         }
+    }
+
+    // Ruffle resolves a movie's relative addresses against the page, as Flash in a browser does,
+    // unless it is given a base: the movie's own folder, as a projector had it, or the maker's
+    // base taken from there.
+    function baseOf(url) {
+        const folder = new URL(".", new URL(url, document.baseURI));
+        return new URL(makerOptions.base ?? ".", folder).href;
     }
 
     function options(given) {
