@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "flash/activex/hresult_error.hpp"
+#include "flash/flash_control_settings.hpp"
 #include "movie/failure.hpp"
+#include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
 namespace {
@@ -157,6 +159,16 @@ void ActiveXControl::ApplyInitialState() {
     PutBooleanSetting(L"SeamlessTabbing", true);
     PutStringSetting(L"AllowNetworking", L"all");
     PutStringSetting(L"AllowFullScreen", L"false");
+}
+
+void ActiveXControl::SetContent(const NativePath& root, const PlayerSettings& settings) {
+    // The control takes a folder for its base with the separator that ends it.
+    NativePath base = root;
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    PutStringSetting(L"Base", base);
+    for (const auto& [name, value] : FlashControlProperties(settings)) {
+        PutStringSetting(WideFromUtf8(name).c_str(), WideFromUtf8(value));
+    }
 }
 
 std::optional<DISPID> ActiveXControl::FindDispatchId(const wchar_t* name) const {

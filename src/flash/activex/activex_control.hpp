@@ -13,6 +13,7 @@
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
 #include "movie/failure.hpp"
+#include "movie/player_settings.hpp"
 
 namespace vorlenta {
 
@@ -40,6 +41,9 @@ public:
     // window must still exist.
     void Close() noexcept;
     void OnMovieCommand(MovieCommandHandler handler);
+    // The folder the movie's relative paths resolve against (Base), and the settings its maker
+    // packed with it, for every movie loaded from now on.
+    void SetContent(const NativePath& root, const PlayerSettings& settings);
 
     void SetMovie(const NativePath& movie) override;
     void Stop() override;
