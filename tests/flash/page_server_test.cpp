@@ -12,6 +12,7 @@
 
 #include "flash/ruffle/movie_content.hpp"
 #include "movie/content_source.hpp"
+#include "movie/failure.hpp"
 #include "movie/input_file.hpp"
 #include "support/test_files.hpp"
 
@@ -223,7 +224,7 @@ TEST(MovieContentTest, AddressesTheMovieBelowTheContentFolderOfThePage) {
     EXPECT_EQ(MovieContent().Find("movie.swf").kind, ContentAnswer::Kind::Movie);
     EXPECT_EQ(MovieContent().Find("data.txt").kind, ContentAnswer::Kind::Missing);
     for (std::string_view entry : {"", "../game.swf", "/game.swf", "a//b.swf", "a\\b.swf"}) {
-        EXPECT_THROW(MovieContent(std::string(entry), nullptr), std::invalid_argument) << entry;
+        EXPECT_THROW(MovieContent(std::string(entry), nullptr), Failure) << entry;
     }
 }
 

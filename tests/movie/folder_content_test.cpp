@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "movie/failure.hpp"
 #include "support/failing_system_calls.hpp"
 #include "support/test_files.hpp"
 
@@ -137,7 +138,7 @@ TEST_F(FolderContentTest, AFolderThatCannotBeOpenedIsNamed) {
     try {
         OpenFolderContent((scratch / "nowhere").native());
         FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
+    } catch (const Failure& error) {
         EXPECT_NE(std::string(error.what()).find("nowhere"), std::string::npos) << error.what();
     }
 }

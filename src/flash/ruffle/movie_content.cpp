@@ -1,11 +1,11 @@
 #include "flash/ruffle/movie_content.hpp"
 
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "flash/ruffle/content_path.hpp"
 #include "flash/ruffle/page_files.hpp"
+#include "movie/failure.hpp"
 
 namespace vorlenta {
 
@@ -14,8 +14,8 @@ MovieContent::MovieContent() : entryPath_(DefaultEntryPath) {}
 MovieContent::MovieContent(std::string entryPath, std::unique_ptr<ContentSource> files)
     : entryPath_(std::move(entryPath)), files_(std::move(files)) {
     if (DecodedContentPath(EncodedContentPath(entryPath_)) != entryPath_) {
-        throw std::invalid_argument("the movie's path \"" + entryPath_ +
-                                    "\" names no file below its content folder");
+        throw Failure("the movie's path \"" + entryPath_ +
+                      "\" names no file below its content folder");
     }
 }
 

@@ -32,7 +32,7 @@ public:
     static constexpr std::string_view DefaultEntryPath = "movie.swf";
 
     MovieContent();
-    // `entryPath`: the movie's path below the root, '/'-separated. Throws std::invalid_argument
+    // `entryPath`: the movie's path below the root, '/'-separated. Throws Failure
     // for one that could not be served.
     MovieContent(std::string entryPath, std::unique_ptr<ContentSource> files);
 
