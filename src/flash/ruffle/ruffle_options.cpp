@@ -1,11 +1,9 @@
 #include "flash/ruffle/ruffle_options.hpp"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <utility>
 
 namespace vorlenta {
@@ -57,19 +55,40 @@ std::optional<std::string> Boolean(std::string_view value) {
     return std::nullopt;
 }
 
+// A plain decimal number, "30" or "12.5", as the bundle writes one: parsed here, since the
+// library's parser of floating-point text brings its locales into a Windows stub.
 std::optional<double> Number(std::string_view value) {
     double number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number)) {
-        return std::nullopt;
+    double scale = 0;
+    bool digits = false;
+    for (char c : value) {
+        if (c == '.' && scale == 0) {
+            scale = 1;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        digits = true;
+        if (scale == 0) {
+            number = number * 10 + (c - '0');
+        } else {
+            scale /= 10;
+            number += (c - '0') * scale;
+        }
     }
+    if (!digits || number > 1e9) return std::nullopt;
     return number;
 }
 
+// As a script reads a number: no leading zeros, which it could take for octal, and digits on
+// both sides of the point.
 std::optional<std::string> PositiveNumber(std::string_view value) {
     const std::optional<double> number = Number(value);
     if (!number || *number <= 0) return std::nullopt;
-    return std::string(value);
+    while (value.size() > 1 && value.front() == '0' && value[1] != '.') value.remove_prefix(1);
+    std::string text(value);
+    if (text.front() == '.') text.insert(0, "0");
+    if (text.back() == '.') text.pop_back();
+    return text;
 }
 
 std::optional<std::string> WholeNumber(std::string_view value) {
