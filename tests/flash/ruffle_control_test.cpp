@@ -64,7 +64,7 @@ TEST_F(RuffleControlTest, LoadsTheMovieAtItsPlaceInItsContentWithItsMakersSettin
     PlayerSettings settings;
     settings.parameters = {{"level", "2"}};
     settings.player = {{"quality", "low"}};
-    control.SetContent(MovieContent("levels/main game.swf", nullptr), settings);
+    control.SetMovieContent(MovieContent("levels/main game.swf", nullptr), settings);
     control.SetMovie("/tmp/Nabrix_Holiday.swf");
     control.Receive("ready");
     const std::string options = R"(vorlenta.options({"parameters":{"level":"2"},"quality":"low"}))";

@@ -161,12 +161,16 @@ void ActiveXControl::ApplyInitialState() {
     PutStringSetting(L"AllowFullScreen", L"false");
 }
 
-void ActiveXControl::SetContent(const NativePath& root, const PlayerSettings& settings) {
-    // The control takes a folder for its base with the separator that ends it.
-    NativePath base = root;
-    if (!base.empty() && base.back() != L'\\') base += L'\\';
-    PutStringSetting(L"Base", base);
-    for (const auto& [name, value] : FlashControlProperties(settings)) {
+void ActiveXControl::SetContent(PlayerFileContent content, const NativePath& playerFolder,
+                                std::unique_ptr<ContentSource> filesBeside) {
+    // The control reads the files itself, from the folder.
+    if (filesBeside && !content.bundle) {
+        // The control takes a folder for its base with the separator that ends it.
+        NativePath base = playerFolder;
+        if (!base.empty() && base.back() != L'\\') base += L'\\';
+        PutStringSetting(L"Base", base);
+    }
+    for (const auto& [name, value] : FlashControlProperties(content.settings)) {
         PutStringSetting(WideFromUtf8(name).c_str(), WideFromUtf8(value));
     }
 }

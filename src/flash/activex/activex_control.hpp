@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,9 +42,10 @@ public:
     // window must still exist.
     void Close() noexcept;
     void OnMovieCommand(MovieCommandHandler handler);
-    // The folder the movie's relative paths resolve against (Base), and the settings its maker
-    // packed with it, for every movie loaded from now on.
-    void SetContent(const NativePath& root, const PlayerSettings& settings);
+    // Base, the folder the movie's relative paths resolve against, is the player file's folder
+    // when its maker opened it to the movie; the maker's settings become the control's.
+    void SetContent(PlayerFileContent content, const NativePath& playerFolder,
+                    std::unique_ptr<ContentSource> filesBeside) override;
 
     void SetMovie(const NativePath& movie) override;
     void Stop() override;

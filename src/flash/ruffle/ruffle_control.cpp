@@ -80,7 +80,19 @@ void RuffleControl::Detach() {
     ready_ = false;
 }
 
-void RuffleControl::SetContent(MovieContent content, const PlayerSettings& settings) {
+void RuffleControl::SetContent(PlayerFileContent content, const NativePath& /*playerFolder*/,
+                               std::unique_ptr<ContentSource> filesBeside) {
+    if (content.bundle) {
+        SetMovieContent(MovieContent(content.movieName, std::move(content.bundle)),
+                        content.settings);
+    } else {
+        SetMovieContent(
+            MovieContent(std::string(MovieContent::DefaultEntryPath), std::move(filesBeside)),
+            content.settings);
+    }
+}
+
+void RuffleControl::SetMovieContent(MovieContent content, const PlayerSettings& settings) {
     content_ = std::move(content);
     loadOptions_ = RuffleLoadOptions(settings);
     Run("vorlenta.options(" + loadOptions_ + ")");

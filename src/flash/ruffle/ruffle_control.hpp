@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,9 +49,13 @@ public:
     void Attach(PageEngine& engine);
     void Detach();
 
+    // The bundle's files, else the files beside the player file when the maker opened them to
+    // the movie, else none.
+    void SetContent(PlayerFileContent content, const NativePath& playerFolder,
+                    std::unique_ptr<ContentSource> filesBeside) override;
     // Where the movie goes below the content root, the files beside it, and the engine settings
     // its maker packed, for every movie loaded from now on.
-    void SetContent(MovieContent content, const PlayerSettings& settings);
+    void SetMovieContent(MovieContent content, const PlayerSettings& settings);
     const MovieContent& Content() const { return content_; }
 
     // EmptyMovie clears the page; any other movie is loaded from the content's MovieAddress.
