@@ -123,12 +123,4 @@ std::vector<std::pair<std::string, std::string>> FlashControlProperties(
     return properties;
 }
 
-bool FlashControlTakesSetting(std::string_view name) {
-    if (name == "base_url") return true;
-    for (const Property& property : Properties) {
-        if (property.setting == name) return true;
-    }
-    return false;
-}
-
 }  // namespace vorlenta

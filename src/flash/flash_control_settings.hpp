@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,8 +15,5 @@ namespace vorlenta {
 // holds, and Base stays the content root the player gives it.
 std::vector<std::pair<std::string, std::string>> FlashControlProperties(
     const PlayerSettings& settings);
-
-// Whether the Flash Player control takes the setting of that bundle name.
-bool FlashControlTakesSetting(std::string_view name);
 
 }  // namespace vorlenta

@@ -53,14 +53,6 @@ TEST(FlashControlSettingsTest, NamesEachSettingAsTheControlTakesIt) {
         settings.player.emplace_back(c.name, c.value);
         EXPECT_EQ(FlashControlProperties(settings), c.properties) << c.name << " = " << c.value;
     }
-    for (std::string_view taken : {"quality", "scale_mode", "align", "base_url"}) {
-        EXPECT_TRUE(FlashControlTakesSetting(taken)) << taken;
-    }
-    for (std::string_view ignored :
-         {"force_scale_mode", "force_align", "letterbox", "frame_rate", "spoof_url",
-          "load_behavior", "script_timeout", "version", "runtime"}) {
-        EXPECT_FALSE(FlashControlTakesSetting(ignored)) << ignored;
-    }
 }
 
 }  // namespace

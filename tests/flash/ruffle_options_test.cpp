@@ -77,9 +77,6 @@ TEST(RuffleOptionsTest, NamesEachSettingAsRufflesPageTakesIt) {
          }) {
         EXPECT_EQ(RuffleLoadOptions(Player(c.name, c.value)), c.options)
             << c.name << " = " << c.value;
-        EXPECT_EQ(RuffleTakesSetting(c.name),
-                  c.name != "spoof_url" && c.name != "load_behavior" && c.name != "unknown")
-            << c.name;
     }
 }
 

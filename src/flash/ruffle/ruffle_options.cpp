@@ -196,11 +196,4 @@ std::string RuffleLoadOptions(const PlayerSettings& settings) {
     return options + '}';
 }
 
-bool RuffleTakesSetting(std::string_view name) {
-    for (const Option& option : Options) {
-        if (option.setting == name) return true;
-    }
-    return false;
-}
-
 }  // namespace vorlenta

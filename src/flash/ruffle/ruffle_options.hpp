@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "movie/player_settings.hpp"
 
@@ -13,8 +12,5 @@ namespace vorlenta {
 // script_timeout, version and runtime. A setting Ruffle's page has no option for (spoof_url,
 // load_behavior), or a value it would not take, is left out, so the player's own default holds.
 std::string RuffleLoadOptions(const PlayerSettings& settings);
-
-// Whether Ruffle's page takes the setting of that bundle name.
-bool RuffleTakesSetting(std::string_view name);
 
 }  // namespace vorlenta
