@@ -14,9 +14,8 @@ deps="$PWD/build-windows-deps"
 # exception passes through C code. A build made with other options is built again.
 # Only the LZMA1 decoder, which reads ZWS headers.
 lzma_recipe="lzma1 decoder, small, -Os, no unwind tables"
-# Only the inflater, which reads CWS headers, the page bundle and a player file's bundle (zlib
-# streams and raw deflate, never gzip), and the CRC-32 the bundle's entries are checked by.
-zlib_recipe="zlib 1:1.2.13.dfsg-1 inflate, crc32, NO_GZIP, -Os, no unwind tables"
+# Only the inflater, which reads CWS headers and the page bundle: both are zlib streams, never gzip.
+zlib_recipe="zlib 1:1.2.13.dfsg-1 inflate, NO_GZIP, -Os, no unwind tables"
 size_cflags="-Os -fno-asynchronous-unwind-tables -fno-unwind-tables"
 
 lzma_built() {
@@ -112,9 +111,9 @@ for host in "${zlib_pending[@]}"; do
     rm -rf "$build" "$prefix/.zlib-built" "$prefix/include/zlib.h" "$prefix/include/zconf.h" \
         "$prefix/lib/libz.a"
     mkdir -p "$build" "$prefix/include" "$prefix/lib"
-    # The sources inflate() and crc32() need, compiled as zlib's own makefile would, without its
-    # build system: no deflater, no gzip files, no gzip streams.
-    for unit in adler32 crc32 inffast inflate inftrees zutil; do
+    # The sources inflate() needs, compiled as zlib's own makefile would, without its build system:
+    # no deflater, no gzip files, no gzip streams.
+    for unit in adler32 inffast inflate inftrees zutil; do
         # shellcheck disable=SC2086
         "$host-gcc" $size_cflags -DNO_GZIP -I"$zlib_source/source" \
             -c "$zlib_source/source/$unit.c" -o "$build/$unit.o"
