@@ -296,7 +296,7 @@ async function run() {
         await waitFor("the reader's server", () => readerFiles.base);
         movie = join(work, "reader.swf");
         execFileSync(options["network-movie-maker"], ["reader", movie, readerFiles.base]);
-        await command(() => vorlenta.load("movie.swf?load=5"));
+        await command(() => vorlenta.load("content/movie.swf?load=7"));
         try {
             await waitFor("a report of every load's body", () => readerFiles.reports().includes("right"), 60000);
         } catch (error) {
