@@ -10,14 +10,15 @@
 set(VORLENTA_PLATFORM_LINUX
     FRONT_END linux gtk
     ENGINE_HOSTS ruffle/webkitgtk
-    FILE_LAYER native_files_linux.cpp system_random_linux.cpp
+    FILE_LAYER native_files_linux.cpp folder_content_linux.cpp system_random_linux.cpp
     TESTS tests
 )
 
 set(VORLENTA_PLATFORM_WINDOWS
     FRONT_END win32
     ENGINE_HOSTS activex ruffle/webview2
-    FILE_LAYER native_files_win32.cpp system_random_win32.cpp wide_text_win32.cpp
+    FILE_LAYER native_files_win32.cpp folder_content_win32.cpp system_random_win32.cpp
+               wide_text_win32.cpp
     # The Windows build links a static liblzma, whose header otherwise declares dllimport.
     FILE_LAYER_DEFINITIONS LZMA_API_STATIC
     FILE_LAYER_LIBRARIES bcrypt

@@ -36,6 +36,9 @@
         openUrlMode: "confirm",
     };
     const renderers = ["wgpu-webgl", "webgl", "canvas"];
+    // What the movie's maker packed with it (FlashVars, quality, scale...), over the settings
+    // above, for every movie loaded after.
+    let makerOptions = {};
 
     // One Ruffle player for the page's life, made by the first load, with the stage box of ours
     // that holds it, its API and its shadow root, all taken before a movie runs: a movie's
@@ -199,7 +202,7 @@
                 return;
             }
             engine = starting;
-            await api.load({ url, ...settings });
+            await api.load({ url, ...settings, ...makerOptions, base: baseOf(url) });
             // Cleared while its engine was being built: it stays halted until the next load.
             if (starting !== shown) {
                 api.suspend();
@@ -230,6 +233,18 @@
         } else {
             delete settings.preferredRenderer;
         }
+    }
+
+    // Ruffle resolves a movie's relative addresses against the page, as Flash in a browser does,
+    // unless it is given a base: the movie's own folder, as a projector had it, or the maker's
+    // base taken from there.
+    function baseOf(url) {
+        const folder = new URL(".", new URL(url, document.baseURI));
+        return new URL(makerOptions.base ?? ".", folder).href;
+    }
+
+    function options(given) {
+        makerOptions = given;
     }
 
     // A hidden page shows nothing, so the backdrop behind the view is seen (player.css).
@@ -308,7 +323,7 @@
 
     // Fixed: nothing on the page can swap the host's commands for others.
     Object.defineProperty(window, "vorlenta", {
-        value: Object.freeze({ load, clear, stop, focus, show, scale, menu, renderer }),
+        value: Object.freeze({ load, clear, stop, focus, show, scale, menu, renderer, options }),
     });
     document.addEventListener("DOMContentLoaded", () => tellHost("ready"));
 })();

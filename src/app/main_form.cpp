@@ -1,6 +1,8 @@
 #include "app/main_form.hpp"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/client_fit.hpp"
 #include "app/event_dispatch.hpp"
@@ -10,6 +12,9 @@
 #include "movie/embedded_movie.hpp"
 #include "movie/file_error.hpp"
 #include "movie/file_presence.hpp"
+#include "movie/folder_content.hpp"
+#include "movie/native_path.hpp"
+#include "movie/player_file_content.hpp"
 #include "movie/private_folder.hpp"
 #include "movie/stage_probe.hpp"
 #include "movie/window_fit.hpp"
@@ -94,6 +99,12 @@ void TMainForm::FormCreate() {
         ClampClientToWorkArea(FitClientToStage(header), window_.Frame(), window_.WorkArea()));
 
     window_.SetCaption("Vorlenta - " + DisplayPath(baseName));
+    // Before the movie, whose relative addresses lead to it.
+    PlayerFileContent content = ReadPlayerFileContent(programPath);
+    const NativePath playerFolder = ParentPath(programPath);
+    std::unique_ptr<ContentSource> filesBeside =
+        content.filesBeside ? OpenFolderContent(playerFolder) : nullptr;
+    ShockwaveFlash1.SetContent(std::move(content), playerFolder, std::move(filesBeside));
     ShockwaveFlash1.SetMovie(FMoviePath);
     ShowPlaybackState(PlaybackState::Playing);
 }

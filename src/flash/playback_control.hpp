@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
+#include "movie/content_source.hpp"
 #include "movie/native_path.hpp"
+#include "movie/player_file_content.hpp"
 
 namespace vorlenta {
 
@@ -25,6 +29,13 @@ public:
     virtual void SetVisible(bool visible) = 0;
     virtual bool IsVisible() const = 0;
     virtual void Focus() = 0;
+
+    // What the player file carries for the movie besides the movie itself (its bundle, its
+    // maker's settings), the folder that holds the player file, and that folder's files when the
+    // maker opened them to the movie (else null); for every movie loaded afterwards. A control
+    // that plays nothing takes none of it.
+    virtual void SetContent(PlayerFileContent /*content*/, const NativePath& /*playerFolder*/,
+                            std::unique_ptr<ContentSource> /*filesBeside*/) {}
 
     // Both stay as set for every movie loaded afterwards.
     virtual void SetScaleMode(ScaleMode mode) = 0;

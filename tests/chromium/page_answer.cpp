@@ -1,5 +1,6 @@
 // Answers one request of the page as the WebView2 host does, from the same code and the same
-// bundle: page_answer BUNDLE MOVIE METHOD URL. Writes the head as one line of JSON (status,
+// bundle: page_answer BUNDLE MOVIE METHOD URL [CONTENT], the movie's files from the folder CONTENT
+// when it is given. Writes the head as one line of JSON (status,
 // reason, headers), then the body. The Chromium test asks it for every request of the page.
 //
 // A request off the page's origin, as the host judges it: page_answer --network METHOD URL
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "flash/ruffle/movie_content.hpp"
 #include "flash/ruffle/network_request.hpp"
 #include "flash/ruffle/page_bundle.hpp"
 #include "flash/ruffle/page_server.hpp"
+#include "movie/folder_content.hpp"
 #include "movie/input_file.hpp"
 #include "support/test_files.hpp"
 
@@ -75,15 +78,20 @@ int JudgeNetworkRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--network") return JudgeNetworkRequest(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s BUNDLE MOVIE METHOD URL\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s BUNDLE MOVIE METHOD URL [CONTENT]\n", argv[0]);
         return 2;
     }
     const std::vector<std::byte> bundleBytes = vorlenta::test::ReadBytes(argv[1]);
     const vorlenta::PageBundle bundle(bundleBytes);
     const std::filesystem::path movie = argv[2];
+    const vorlenta::MovieContent content =
+        argc == 6 ? vorlenta::MovieContent(std::string(vorlenta::MovieContent::DefaultEntryPath),
+                                           vorlenta::OpenFolderContent(argv[5]))
+                  : vorlenta::MovieContent();
     const vorlenta::PageServer server(
-        bundle, [&movie] { return std::make_unique<vorlenta::InputFile>(movie.native()); });
+        bundle, [&movie] { return std::make_unique<vorlenta::InputFile>(movie.native()); },
+        content);
     const vorlenta::PageResponse answer = server.Answer(argv[3], argv[4]);
 
     std::string head = "{\"status\":" + std::to_string(answer.status) +

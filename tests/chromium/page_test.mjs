@@ -5,9 +5,9 @@
 // page's commands are run as the host runs them, by script.
 //
 // node page_test.mjs --chromium PATH --tools PLAYWRIGHT_FOLDER --answer PAGE_ANSWER
-//                    --bundle BUNDLE --movie-maker MAKER --work FOLDER
+//                    --bundle BUNDLE --movie-maker MAKER --game-maker MAKER --work FOLDER
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -23,6 +23,7 @@ const { values: options } = parseArgs({
         bundle: { type: "string" },
         "movie-maker": { type: "string" },
         "network-movie-maker": { type: "string" },
+        "game-maker": { type: "string" },
         work: { type: "string" },
     },
 });
@@ -115,6 +116,8 @@ async function run() {
         execFileSync(options["movie-maker"], [movies[name], "8000", "6000", ...extra]);
     }
     let movie = movies.plain;
+    // The folder the movie's content comes from, when it has one.
+    let content = null;
 
     const requests = [];
     const elsewhere = [];
@@ -147,7 +150,8 @@ async function run() {
                 await route.abort();
                 return;
             }
-            const output = execFileSync(options.answer, [options.bundle, movie, request.method(), request.url()],
+            const output = execFileSync(options.answer,
+                [options.bundle, movie, request.method(), request.url(), ...(content ? [content] : [])],
                 { maxBuffer: 64 << 20 });
             const end = output.indexOf(10);
             const head = JSON.parse(output.subarray(0, end).toString());
@@ -199,7 +203,7 @@ async function run() {
 
         // load: the movie's first frames, then its background; focus goes to the player once
         // its first frame is drawn.
-        await command(() => vorlenta.load("movie.swf?load=1"));
+        await command(() => vorlenta.load("content/movie.swf?load=1"));
         await shows(CARD, "the movie's first frames");
         await screenshot("chromium-first-frames");
         await waitFor("the player to take the focus", () => page.evaluate(
@@ -229,7 +233,7 @@ async function run() {
         // A new load starts from the first frame; stop halts the movie where it is, short of the
         // green card it would show three seconds in.
         movie = movies.scripted;
-        await command(() => vorlenta.load("movie.swf?load=2"));
+        await command(() => vorlenta.load("content/movie.swf?load=2"));
         await shows(CARD, "the first frames after a new load");
         // The page keeps one Ruffle player, whose last movie's canvas is let go at once.
         const kept = await page.evaluate(() => {
@@ -268,7 +272,7 @@ async function run() {
         // The movie cannot script the page: its javascript: request does not hide it. The
         // renderer the host chooses goes to Ruffle with the next load.
         await command(() => vorlenta.renderer("webgl"));
-        await command(() => vorlenta.load("movie.swf?load=3"));
+        await command(() => vorlenta.load("content/movie.swf?load=3"));
         await shows(CARD, "the scripted movie's first frames");
         check(await renderer() === "webgl", `Ruffle was asked for the renderer ${await renderer()}`);
         await shows(GREEN_CARD, "the scripted movie going on past its request");
@@ -297,7 +301,7 @@ async function run() {
         await waitFor("the reader's server", () => readerFiles.base);
         movie = join(work, "reader.swf");
         execFileSync(options["network-movie-maker"], ["reader", movie, readerFiles.base]);
-        await command(() => vorlenta.load("movie.swf?load=5"));
+        await command(() => vorlenta.load("content/movie.swf?load=7"));
         try {
             await waitFor("a report of every load's body", () => readerFiles.reports().includes("right"), 60000);
         } catch (error) {
@@ -321,10 +325,63 @@ async function run() {
         check(mime.length === 0, `the page complained: ${mime.join(" | ")}`);
         console.log(`fetched: ${[...new Set(requests.map((r) => r.url.replace(ORIGIN, "")))].join(" ")}`);
 
+        // A game of several files, its content from its folder and a FlashVars value from its
+        // maker: each file it loads comes byte for byte, with its type, from below the movie's
+        // folder; nothing beside that folder is reached, whatever the address says.
+        const game = join(work, "chromium-game");
+        rmSync(game, { recursive: true, force: true });
+        execFileSync(options["game-maker"], [join(game, "content")]);
+        writeFileSync(join(game, "secret.txt"), "the user's secret");
+        content = join(game, "content");
+        movie = join(content, "main.swf");
+        const answered = requests.length;
+        await command(() => vorlenta.options({ parameters: { level: "7" } }));
+        await command(() => vorlenta.load("content/movie.swf?load=5"));
+        const results = async () => Object.fromEntries((await posted())
+            .filter((m) => m.startsWith("fscommand exec "))
+            .map((m) => decodeURIComponent(m.slice("fscommand exec ".length)))
+            .filter((m) => m.startsWith("vorlenta-result "))
+            .map((m) => m.slice("vorlenta-result ".length).split(/ (.*)/s).slice(0, 2)));
+        const expected = {
+            level2: "loaded", data: "score=42&name=Vorlenta", config: "<config level=\"3\"/>",
+            music: "true", flashvar: "7",
+        };
+        await waitFor("the game to report what it loaded", async () => {
+            const reported = await results();
+            return Object.keys(expected).every((name) => name in reported);
+        }).catch(async (error) => {
+            throw new Failure(`${error.message}: it reported ${JSON.stringify(await results())}, ` +
+                `asked for ${requests.slice(answered).map((r) => `${r.url} ${r.status}`).join(", ")}`);
+        });
+        check(JSON.stringify(await results(), Object.keys(expected).sort()) ===
+            JSON.stringify(expected, Object.keys(expected).sort()),
+            `the game reported ${JSON.stringify(await results())}`);
+        const types = { "levels/level2.swf": "application/x-shockwave-flash", "data.txt": "text/plain",
+            "data/config.xml": "application/xml", "music.mp3": "audio/mpeg" };
+        for (const [name, type] of Object.entries(types)) {
+            const served = requests.slice(answered).filter((r) => r.url === `${ORIGIN}/content/${name}`);
+            check(served.length >= 1 && served.every((r) => r.status === 200 && r.headers["Content-Type"] === type),
+                `${name} was answered ${JSON.stringify(served)}`);
+            const body = await page.evaluate(async (url) => [...new Uint8Array(await (await fetch(url)).arrayBuffer())],
+                `${ORIGIN}/content/${name}`);
+            check(Buffer.from(body).equals(readFileSync(join(content, name))), `${name} is not served as it is`);
+        }
+        for (const hostile of ["content/..%2fsecret.txt", "content/%2e%2e/secret.txt", "content/data%5c..%5c..%5csecret.txt",
+            "content/data.txt%00", "content/levels%2f..%2f..%2fsecret.txt", "secret.txt", "content/../secret.txt"]) {
+            const answer = await page.evaluate(async (url) => {
+                const response = await fetch(url);
+                return { status: response.status, text: await response.text() };
+            }, `${ORIGIN}/${hostile}`);
+            check(answer.status === 404 && !answer.text.includes("secret"),
+                `${hostile} was answered ${JSON.stringify(answer)}`);
+        }
+        content = null;
+
         // Bytes in which Ruffle finds no movie: the page tells the host at once, in Ruffle's words.
         movie = join(work, "not-a-movie.swf");
         writeFileSync(movie, "Not a movie, only words.");
-        await command(() => vorlenta.load("movie.swf?load=4"));
+        await command(() => vorlenta.options({}));
+        await command(() => vorlenta.load("content/movie.swf?load=6"));
         await waitFor("the page to tell of the movie Ruffle gave up on", async () =>
             (await posted()).some((m) => m.startsWith("failed ")));
         const failures = (await posted()).filter((m) => m.startsWith("failed "));

@@ -51,11 +51,31 @@ TEST_F(RuffleControlTest, WhatIsAskedBeforeThePageIsReadyRunsInOrderOnceItIs) {
     control.Receive("ready");
 
     EXPECT_TRUE(control.IsReady());
-    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"movie.swf?load=1\")", "vorlenta.show(false)",
-                                     "vorlenta.focus()"));
+    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"content/movie.swf?load=1\")",
+                                     "vorlenta.show(false)", "vorlenta.focus()"));
     scripts.clear();
     control.Stop();
     EXPECT_THAT(scripts, ElementsAre("vorlenta.stop()"));
+}
+
+// The movie at its place in its content, with its maker's settings, on this page and on every
+// page opened afresh.
+TEST_F(RuffleControlTest, LoadsTheMovieAtItsPlaceInItsContentWithItsMakersSettings) {
+    PlayerSettings settings;
+    settings.parameters = {{"level", "2"}};
+    settings.player = {{"quality", "low"}};
+    control.SetMovieContent(MovieContent("levels/main game.swf", nullptr), settings);
+    control.SetMovie("/tmp/Nabrix_Holiday.swf");
+    control.Receive("ready");
+    const std::string options = R"(vorlenta.options({"parameters":{"level":"2"},"quality":"low"}))";
+    const std::string load = R"(vorlenta.load("content/levels/main%20game.swf?load=1"))";
+    EXPECT_THAT(scripts, ElementsAre(options, load));
+
+    scripts.clear();
+    control.RestartPage();
+    control.Receive("ready");
+    EXPECT_THAT(scripts,
+                ElementsAre(options, R"(vorlenta.load("content/levels/main%20game.swf?load=2"))"));
 }
 
 TEST_F(RuffleControlTest, OnlyTheFirstReadyCountsAndOtherMessagesAreIgnored) {
@@ -79,8 +99,9 @@ TEST_F(RuffleControlTest, EachLoadHasANewAddressAndTheEmptyMovieClearsThePage) {
     EXPECT_TRUE(control.Movie().empty());
     control.SetMovie("/tmp/Nabrix_Holiday.swf");
 
-    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"movie.swf?load=1\")", "vorlenta.clear()",
-                                     "vorlenta.load(\"movie.swf?load=2\")"));
+    EXPECT_THAT(scripts,
+                ElementsAre("vorlenta.load(\"content/movie.swf?load=1\")", "vorlenta.clear()",
+                            "vorlenta.load(\"content/movie.swf?load=2\")"));
     EXPECT_EQ(control.Movie(), "/tmp/Nabrix_Holiday.swf");
 }
 
@@ -253,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RestartCase{"Nothing", [](RuffleControl&) {}, {}},
                     RestartCase{"PlayingMovie",
                                 [](RuffleControl& p) { p.SetMovie("/tmp/Nabrix_Holiday.swf"); },
-                                {"vorlenta.load(\"movie.swf?load=2\")"}},
+                                {"vorlenta.load(\"content/movie.swf?load=2\")"}},
                     RestartCase{"EverythingTheMovieAskedFor",
                                 [](RuffleControl& p) {
                                     p.SetMovie("/tmp/Nabrix_Holiday.swf");
@@ -262,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     p.Focus();
                                 },
                                 {"vorlenta.scale(\"noScale\")", "vorlenta.menu(false)",
-                                 "vorlenta.load(\"movie.swf?load=2\")"}},
+                                 "vorlenta.load(\"content/movie.swf?load=2\")"}},
                     // Stop empties and hides the page; Play shows it again with the movie.
                     RestartCase{"Stopped",
                                 [](RuffleControl& p) {
@@ -293,7 +314,7 @@ TEST_F(RuffleControlTest, APageThatGoesBeforeItIsReadyLeavesOnlyWhatThePlayerSet
     control.RestartPage();
     control.Receive("ready");
 
-    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"movie.swf?load=2\")"));
+    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"content/movie.swf?load=2\")"));
 }
 
 TEST_F(RuffleControlTest, WhatIsAskedWhileThePageIsGoneWaitsForTheNewOneAfterTheReplay) {
@@ -308,8 +329,9 @@ TEST_F(RuffleControlTest, WhatIsAskedWhileThePageIsGoneWaitsForTheNewOneAfterThe
     EXPECT_THAT(scripts, IsEmpty());
     control.Receive("ready");
 
-    EXPECT_THAT(scripts, ElementsAre("vorlenta.load(\"movie.swf?load=2\")", "vorlenta.stop()",
-                                     "vorlenta.clear()", "vorlenta.show(false)"));
+    EXPECT_THAT(scripts,
+                ElementsAre("vorlenta.load(\"content/movie.swf?load=2\")", "vorlenta.stop()",
+                            "vorlenta.clear()", "vorlenta.show(false)"));
 }
 
 TEST_F(RuffleControlTest, ACommandWithoutAListenerIsDropped) {
@@ -332,8 +354,8 @@ TEST(RuffleControlEngineTest, WhatIsAskedBeforeAnEngineIsThereWaitsForItsPage) {
     control.Receive("ready");
 
     EXPECT_THAT(engine.scripts,
-                ElementsAre("vorlenta.scale(\"noScale\")", "vorlenta.load(\"movie.swf?load=1\")",
-                            "vorlenta.focus()"));
+                ElementsAre("vorlenta.scale(\"noScale\")",
+                            "vorlenta.load(\"content/movie.swf?load=1\")", "vorlenta.focus()"));
     EXPECT_EQ(engine.focused, 0);
     control.Focus();
     EXPECT_EQ(engine.focused, 1);
@@ -409,14 +431,14 @@ TEST_P(RuffleControlRendererTest, TheChosenRendererGoesToEveryPageBeforeItsMovie
     control.Receive("ready");
 
     std::vector<std::string> expected = GetParam().told;
-    expected.push_back("vorlenta.load(\"movie.swf?load=1\")");
+    expected.push_back("vorlenta.load(\"content/movie.swf?load=1\")");
     EXPECT_EQ(engine.scripts, expected);
     EXPECT_EQ(control.RendererComplaint().has_value(), GetParam().complains);
 
     engine.scripts.clear();
     control.RestartPage();
     control.Receive("ready");
-    expected.back() = "vorlenta.load(\"movie.swf?load=2\")";
+    expected.back() = "vorlenta.load(\"content/movie.swf?load=2\")";
     EXPECT_EQ(engine.scripts, expected);
 }
 

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +53,7 @@ enum PlaceEffectFlag : std::uint8_t {
 enum ActionCode : std::uint8_t {
     ActionEnd = 0x00,
     ActionMultiply = 0x0C,
+    ActionStop = 0x07,
     ActionNot = 0x12,
     ActionPop = 0x17,
     ActionGetVariable = 0x1C,
@@ -489,6 +491,18 @@ Actions& Actions::NewObject() {
 Actions& Actions::LoadVariables() {
     const std::byte payload[] = {std::byte{0xC0}};
     Record(ActionGetUrl2, payload);
+    return *this;
+}
+
+Actions& Actions::GetUrlOnStack(UrlTarget target) {
+    const std::array payload{
+        std::byte{target == UrlTarget::Movie ? std::uint8_t{0x40} : std::uint8_t{0}}};
+    Record(ActionGetUrl2, payload);
+    return *this;
+}
+
+Actions& Actions::Stop() {
+    Record(ActionStop);
     return *this;
 }
 

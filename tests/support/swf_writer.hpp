@@ -147,6 +147,13 @@ public:
     // loadVariables(url, target): the address and the target's path are on the stack, the
     // target on top.
     Actions& LoadVariables();
+    // getURL(url, target) or loadMovie(url, target) (UrlTarget::Movie, a movie clip's path), of
+    // the url and the target on the stack, the target on top.
+    enum class UrlTarget { Window, Movie };
+    Actions& GetUrlOnStack(UrlTarget target);
+    // stop(): the timeline stays on this frame.
+    Actions& Stop();
+    // The strings joined, when either is one; else the numbers added.
     Actions& Add();
     Actions& Multiply();
     Actions& Modulo();

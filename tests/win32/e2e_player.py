@@ -1177,7 +1177,7 @@ class WebView2Scenarios(Scenarios):
         origin = "https://vorlenta.invalid/"
         expected = {"index.html": "text/html", "player.css": "text/css",
                     "player.js": "text/javascript", "ruffle/ruffle.js": "text/javascript",
-                    "movie.swf?load=1": "application/x-shockwave-flash"}
+                    "content/movie.swf?load=1": "application/x-shockwave-flash"}
         for name, kind in expected.items():
             check(answers.get(origin + name) == (200, f"Content-Type: {kind}|Cache-Control: no-store"),
                   f"{name} was answered {answers.get(origin + name)}")
@@ -1199,7 +1199,7 @@ class WebView2Scenarios(Scenarios):
         self.wait_buttons(window, {"play": True, "fullsize": False, "stop": False})
         os.remove(self.temporary_movie)
         self.press(window, "play", player, lambda log, start: lines_after(log, start, [
-            "ExecuteScript vorlenta.clear()", 'ExecuteScript vorlenta.load("movie.swf?load=2")',
+            "ExecuteScript vorlenta.clear()", 'ExecuteScript vorlenta.load("content/movie.swf?load=2")',
             "ExecuteScript vorlenta.show(true)", "movie matches Nabrix_Holiday.swf"]))
         with open(self.temporary_movie, "rb") as copy:
             check(copy.read() == self.movie, "Play did not recreate the temporary movie")

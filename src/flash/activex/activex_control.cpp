@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "flash/activex/hresult_error.hpp"
+#include "flash/flash_control_settings.hpp"
 #include "movie/failure.hpp"
+#include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
 namespace {
@@ -157,6 +159,20 @@ void ActiveXControl::ApplyInitialState() {
     PutBooleanSetting(L"SeamlessTabbing", true);
     PutStringSetting(L"AllowNetworking", L"all");
     PutStringSetting(L"AllowFullScreen", L"false");
+}
+
+void ActiveXControl::SetContent(PlayerFileContent content, const NativePath& playerFolder,
+                                std::unique_ptr<ContentSource> filesBeside) {
+    // The control reads the files itself, from the folder.
+    if (filesBeside && !content.bundle) {
+        // The control takes a folder for its base with the separator that ends it.
+        NativePath base = playerFolder;
+        if (!base.empty() && base.back() != L'\\') base += L'\\';
+        PutStringSetting(L"Base", base);
+    }
+    for (const auto& [name, value] : FlashControlProperties(content.settings)) {
+        PutStringSetting(WideFromUtf8(name).c_str(), WideFromUtf8(value));
+    }
 }
 
 std::optional<DISPID> ActiveXControl::FindDispatchId(const wchar_t* name) const {

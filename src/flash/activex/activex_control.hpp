@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
 #include "movie/failure.hpp"
+#include "movie/player_settings.hpp"
 
 namespace vorlenta {
 
@@ -40,6 +42,10 @@ public:
     // window must still exist.
     void Close() noexcept;
     void OnMovieCommand(MovieCommandHandler handler);
+    // Base, the folder the movie's relative paths resolve against, is the player file's folder
+    // when its maker opened it to the movie; the maker's settings become the control's.
+    void SetContent(PlayerFileContent content, const NativePath& playerFolder,
+                    std::unique_ptr<ContentSource> filesBeside) override;
 
     void SetMovie(const NativePath& movie) override;
     void Stop() override;

@@ -1,6 +1,7 @@
 #include "flash/ruffle/page_files.hpp"
 
 #include <array>
+#include <cstddef>
 
 namespace vorlenta {
 namespace {
@@ -15,7 +16,38 @@ constexpr std::array MimeTypes{
     MimeType{".js", "text/javascript"},
     MimeType{".css", "text/css"},
     MimeType{".wasm", "application/wasm"},
+    MimeType{".htm", "text/html"},
+    MimeType{".swf", MovieContentType},
+    MimeType{".spl", "application/futuresplash"},
+    MimeType{".xml", "application/xml"},
+    MimeType{".txt", "text/plain"},
+    MimeType{".json", "application/json"},
+    MimeType{".csv", "text/csv"},
+    MimeType{".mp3", "audio/mpeg"},
+    MimeType{".wav", "audio/wav"},
+    MimeType{".flv", "video/x-flv"},
+    MimeType{".mp4", "video/mp4"},
+    MimeType{".f4v", "video/mp4"},
+    MimeType{".m4a", "audio/mp4"},
+    MimeType{".jpg", "image/jpeg"},
+    MimeType{".jpeg", "image/jpeg"},
+    MimeType{".png", "image/png"},
+    MimeType{".gif", "image/gif"},
+    MimeType{".svg", "image/svg+xml"},
+    MimeType{".ttf", "font/ttf"},
+    MimeType{".otf", "font/otf"},
 };
+
+bool EndsWithFolded(std::string_view text, std::string_view lowerSuffix) {
+    if (text.size() < lowerSuffix.size()) return false;
+    text.remove_prefix(text.size() - lowerSuffix.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c =
+            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lowerSuffix[i]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -36,7 +68,7 @@ bool IsPlainPagePath(std::string_view path) {
 
 const char* MimeTypeOf(std::string_view path) {
     for (const MimeType& mime : MimeTypes) {
-        if (path.ends_with(mime.extension)) {
+        if (EndsWithFolded(path, mime.extension)) {
             return mime.type;
         }
     }

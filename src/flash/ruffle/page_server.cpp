@@ -7,8 +7,6 @@
 namespace vorlenta {
 namespace {
 
-constexpr const char* MovieType = "application/x-shockwave-flash";
-
 PageResponse Refusal(int status, std::string reason) {
     PageResponse response;
     response.status = status;
@@ -50,27 +48,40 @@ std::string PageResponse::HeaderLines() const {
     return lines;
 }
 
-PageServer::PageServer(const PageBundle& files, MovieSource movie)
-    : files_(files), movie_(std::move(movie)) {}
+PageServer::PageServer(const PageBundle& files, MovieSource movie, const MovieContent& content)
+    : files_(files), movie_(std::move(movie)), content_(content) {}
 
 PageResponse PageServer::Answer(std::string_view method, std::string_view url) const {
     const std::optional<std::string_view> path = PathOnOrigin(url);
     if (!path) return Refusal(404, "Not Found");
     if (method != "GET") return Refusal(405, "Method Not Allowed");
-    if (*path == MoviePathOnPage) {
-        std::unique_ptr<InputFile> movie;
-        try {
-            movie = movie_();
-        } catch (const std::exception&) {
-            return Refusal(500, "Internal Server Error");
-        }
-        if (!movie) return Refusal(404, "Not Found");
-        return Found(MovieType, {}, std::move(movie));
+    if (path->starts_with(ContentFolderOnPage)) {
+        return AnswerContent(path->substr(ContentFolderOnPage.size()));
     }
     if (!IsPlainPagePath(*path)) return Refusal(404, "Not Found");
     std::optional<std::vector<std::byte>> file = files_.Find(*path);
     if (!file) return Refusal(404, "Not Found");
     return Found(MimeTypeOf(*path), std::move(*file));
+}
+
+PageResponse PageServer::AnswerContent(std::string_view encodedPath) const {
+    try {
+        ContentAnswer content = content_.Find(encodedPath);
+        switch (content.kind) {
+            case ContentAnswer::Kind::Movie: {
+                std::unique_ptr<InputFile> movie = movie_();
+                if (!movie) break;
+                return Found(content.contentType, {}, std::move(movie));
+            }
+            case ContentAnswer::Kind::File:
+                return Found(content.contentType, std::move(content.bytes));
+            case ContentAnswer::Kind::Missing:
+                break;
+        }
+    } catch (const std::exception&) {
+        return Refusal(500, "Internal Server Error");
+    }
+    return Refusal(404, "Not Found");
 }
 
 }  // namespace vorlenta

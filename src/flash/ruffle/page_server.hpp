@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "flash/ruffle/movie_content.hpp"
 #include "flash/ruffle/page_bundle.hpp"
 #include "movie/input_file.hpp"
 
@@ -34,22 +35,25 @@ struct PageResponse {
     std::string HeaderLines() const;
 };
 
-// Answers the engine's requests on PageOrigin: the bundle's files and the current movie at
-// MoviePathOnPage, each with its content type, and nothing else. A path is only ever looked up
-// in the bundle, never on disk.
+// Answers the engine's requests on PageOrigin: the bundle's files, and below ContentFolderOnPage
+// the current movie and the movie's content, each with its content type, and nothing else. A
+// page path is only ever looked up in the bundle, a content path only in the movie's content.
 class PageServer {
 public:
     // The current movie, opened; null while the page has no movie. May throw when the movie
     // cannot be opened.
     using MovieSource = std::function<std::unique_ptr<InputFile>()>;
 
-    PageServer(const PageBundle& files, MovieSource movie);
+    PageServer(const PageBundle& files, MovieSource movie, const MovieContent& content);
 
     PageResponse Answer(std::string_view method, std::string_view url) const;
 
 private:
+    PageResponse AnswerContent(std::string_view encodedPath) const;
+
     const PageBundle& files_;
     MovieSource movie_;
+    const MovieContent& content_;
 };
 
 }  // namespace vorlenta

@@ -8,6 +8,7 @@
 #include "flash/playback_control.hpp"
 #include "flash/ruffle/page_files.hpp"
 #include "flash/ruffle/percent_encoding.hpp"
+#include "flash/ruffle/ruffle_options.hpp"
 
 namespace vorlenta {
 namespace {
@@ -55,6 +56,24 @@ void RuffleControl::Detach() {
     ready_ = false;
 }
 
+void RuffleControl::SetContent(PlayerFileContent content, const NativePath& /*playerFolder*/,
+                               std::unique_ptr<ContentSource> filesBeside) {
+    if (content.bundle) {
+        SetMovieContent(MovieContent(content.movieName, std::move(content.bundle)),
+                        content.settings);
+    } else {
+        SetMovieContent(
+            MovieContent(std::string(MovieContent::DefaultEntryPath), std::move(filesBeside)),
+            content.settings);
+    }
+}
+
+void RuffleControl::SetMovieContent(MovieContent content, const PlayerSettings& settings) {
+    content_ = std::move(content);
+    loadOptions_ = RuffleLoadOptions(settings);
+    Run("vorlenta.options(" + loadOptions_ + ")");
+}
+
 void RuffleControl::SetMovie(const NativePath& movie) {
     if (movie == EmptyMovie) {
         movie_.clear();
@@ -70,8 +89,7 @@ void RuffleControl::SetMovie(const NativePath& movie) {
 void RuffleControl::Load() {
     // A new address each time, so that the engine never takes an earlier load from its cache.
     ++loadCount_;
-    const std::string url =
-        std::string(MoviePathOnPage.substr(1)) + "?load=" + std::to_string(loadCount_);
+    const std::string url = content_.MovieAddress() + "?load=" + std::to_string(loadCount_);
     Run("vorlenta.load(" + JavaScriptString(url) + ")");
 }
 
@@ -116,12 +134,15 @@ void RuffleControl::RestartPage() {
     }
 }
 
-// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer, no
-// saves and no movie: only what differs from that is set, the movie last, so that it starts on a
-// page already set up and finds its saves there.
+// A new page starts shown, fitted to the window, with the full menu, Ruffle's own renderer, the
+// player's own load options, no saves and no movie: only what differs from that is set, the movie
+// last, so that it starts on a page already set up and finds its saves there.
 void RuffleControl::SetUpNewPage() {
     if (saves_ != nullptr) {
         Run(saves_->HandOverScript());
+    }
+    if (loadOptions_ != "{}") {
+        Run("vorlenta.options(" + loadOptions_ + ")");
     }
     if (renderer_.renderer) {
         Run("vorlenta.renderer(" + JavaScriptString(RendererName(*renderer_.renderer)) + ")");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,10 +10,12 @@
 
 #include "flash/movie_command_handler.hpp"
 #include "flash/playback_control.hpp"
+#include "flash/ruffle/movie_content.hpp"
 #include "flash/ruffle/page_engine.hpp"
 #include "flash/ruffle/page_saves.hpp"
 #include "flash/ruffle/ruffle_renderer.hpp"
 #include "movie/native_path.hpp"
+#include "movie/player_settings.hpp"
 
 namespace vorlenta {
 
@@ -49,7 +52,16 @@ public:
     void Attach(PageEngine& engine);
     void Detach();
 
-    // EmptyMovie clears the page; any other movie is loaded from MoviePathOnPage.
+    // The bundle's files, else the files beside the player file when the maker opened them to
+    // the movie, else none.
+    void SetContent(PlayerFileContent content, const NativePath& playerFolder,
+                    std::unique_ptr<ContentSource> filesBeside) override;
+    // Where the movie goes below the content root, the files beside it, and the engine settings
+    // its maker packed, for every movie loaded from now on.
+    void SetMovieContent(MovieContent content, const PlayerSettings& settings);
+    const MovieContent& Content() const { return content_; }
+
+    // EmptyMovie clears the page; any other movie is loaded from the content's MovieAddress.
     void SetMovie(const NativePath& movie) override;
     void Stop() override;
     // Hidden on the page rather than in the toolkit: a hidden web view keeps its last picture and
@@ -111,6 +123,9 @@ private:
     ScaleMode scaleMode_ = ScaleMode::ShowAll;
     bool fullMenu_ = true;
     NativePath movie_;
+    MovieContent content_;
+    // The load options of the maker's settings, "{}" when there are none.
+    std::string loadOptions_ = "{}";
     unsigned loadCount_ = 0;
     PageSaves* saves_ = nullptr;
     MovieCommandHandler onMovieCommand_;

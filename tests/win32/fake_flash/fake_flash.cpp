@@ -92,6 +92,9 @@ constexpr Member Members[] = {
     {L"SeamlessTabbing", 0xC3},
     {L"AllowNetworking", 0xC9},
     {L"AllowFullScreen", 0xCA},
+    {L"SAlign", 0x86},
+    {L"Base", 0x88},
+    {L"FlashVars", 0xAA},
 };
 
 const wchar_t* NameOf(DISPID id) {

@@ -1,9 +1,12 @@
 #include "flash/ruffle/webkitgtk/webkitgtk_host.hpp"
 
+#include <cstddef>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "flash/ruffle/movie_content.hpp"
 #include "flash/ruffle/page_files.hpp"
 #include "flash/ruffle/web_language.hpp"
 
@@ -310,7 +313,10 @@ void WebKitGtkHost::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer se
 }
 
 void WebKitGtkHost::Serve(WebKitURISchemeRequest* request) const {
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+    // Encoded: the content's paths are decoded part by part, so that an encoded separator or dot
+    // stays inside its part and is refused there.
+    GUri* uri =
+        g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
     const bool ourHost = uri != nullptr && g_strcmp0(g_uri_get_host(uri), PageHost) == 0;
     const std::string path = uri != nullptr ? g_uri_get_path(uri) : "";
     if (uri != nullptr) {
@@ -320,8 +326,8 @@ void WebKitGtkHost::Serve(WebKitURISchemeRequest* request) const {
         Refuse(request);
         return;
     }
-    if (path == MoviePathOnPage) {
-        ServeMovie(request);
+    if (std::string_view(path).starts_with(ContentFolderOnPage)) {
+        ServeContent(request, std::string_view(path).substr(ContentFolderOnPage.size()));
         return;
     }
     if (!IsPlainPagePath(path)) {
@@ -345,6 +351,39 @@ void WebKitGtkHost::Serve(WebKitURISchemeRequest* request) const {
     g_object_unref(stream);
 }
 
+void WebKitGtkHost::ServeContent(WebKitURISchemeRequest* request,
+                                 std::string_view encodedPath) const {
+    ContentAnswer answer;
+    try {
+        answer = control_.Content().Find(encodedPath);
+    } catch (const std::exception& error) {
+        GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what());
+        webkit_uri_scheme_request_finish_error(request, failure);
+        g_error_free(failure);
+        return;
+    }
+    switch (answer.kind) {
+        case ContentAnswer::Kind::Movie:
+            ServeMovie(request);
+            return;
+        case ContentAnswer::Kind::File: {
+            const auto size = static_cast<gint64>(answer.bytes.size());
+            auto* held = new std::vector<std::byte>(std::move(answer.bytes));
+            GBytes* bytes = g_bytes_new_with_free_func(
+                held->data(), held->size(),
+                [](gpointer data) { delete static_cast<std::vector<std::byte>*>(data); }, held);
+            GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+            g_bytes_unref(bytes);
+            Respond(request, stream, size, answer.contentType);
+            g_object_unref(stream);
+            return;
+        }
+        case ContentAnswer::Kind::Missing:
+            break;
+    }
+    Refuse(request);
+}
+
 void WebKitGtkHost::ServeMovie(WebKitURISchemeRequest* request) const {
     TraceStartup("request");
     if (control_.Movie().empty()) {
@@ -362,8 +401,7 @@ void WebKitGtkHost::ServeMovie(WebKitURISchemeRequest* request) const {
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
     } else {
-        Respond(request, G_INPUT_STREAM(stream), g_file_info_get_size(info),
-                "application/x-shockwave-flash");
+        Respond(request, G_INPUT_STREAM(stream), g_file_info_get_size(info), MovieContentType);
         g_object_unref(info);
     }
     if (stream != nullptr) {

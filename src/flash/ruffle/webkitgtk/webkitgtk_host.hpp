@@ -12,7 +12,8 @@
 namespace vorlenta {
 
 // The Ruffle engine on a page of our own in a WebKitGTK view. A private URI scheme serves that
-// page, Ruffle's embedded files and the control's current movie, and nothing else. It watches
+// page, Ruffle's embedded files, and the control's current movie with its content, and nothing
+// else. It watches
 // each movie's start and opens the page afresh when a start stalls.
 class WebKitGtkHost final : public RuffleEngine {
 public:
@@ -43,6 +44,7 @@ private:
     static gboolean OnStartupStalled(gpointer self);
 
     void Serve(WebKitURISchemeRequest* request) const;
+    void ServeContent(WebKitURISchemeRequest* request, std::string_view encodedPath) const;
     void ServeMovie(WebKitURISchemeRequest* request) const;
     void ReportEngineFailure(const std::string& utf8Message);
     void HearMovieAsked(bool loading);
