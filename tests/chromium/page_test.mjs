@@ -391,7 +391,7 @@ async function run() {
         // A movie's links, whatever their target, go to the host and nowhere else: the page stays
         // where it is, opens no window and fetches nothing from elsewhere.
         movie = movies.links;
-        await command(() => vorlenta.load("movie.swf?load=5"));
+        await command(() => vorlenta.load("content/movie.swf?load=5"));
         const links = ["https://example.org/blank", "https://example.org/self",
             "https://example.org/top", "mailto:a@example.org", "file:///etc/passwd",
             "https://example.org/last"];

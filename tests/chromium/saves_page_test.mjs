@@ -92,7 +92,7 @@ async function run() {
             await page.goto(`${ORIGIN}/index.html`);
             await waitFor("the page to post ready", async () => (await posted()).includes("ready"));
             await page.evaluate(([cap, entries]) => vorlentaSaves.handOver(cap, entries), [cap, entries]);
-            await page.evaluate(() => vorlenta.load("movie.swf?load=1"));
+            await page.evaluate(() => vorlenta.load("content/movie.swf?load=1"));
             await waitFor("the movie to quit", async () => (await posted()).includes("fscommand quit "));
             return saveReports();
         };
