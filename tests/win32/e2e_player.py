@@ -1085,7 +1085,7 @@ class WebView2Scenarios(Scenarios):
         roaming profile, and handed to the page on the next start before the movie loads."""
         store = os.path.join(self.session.appdata_folder, "Vorlenta", "Nabrix_Holiday.saves")
         check(not os.path.exists(store), f"{store} is there before any movie saved")
-        report = "save-set vorlenta.invalid%2Fmovie.swf%2Fsave AAEC%3D"
+        report = "save-set vorlenta.invalid%2Fcontent%2Fmovie.swf%2Fsave AAEC%3D"
         player = WebView2Player(self.session, self.holiday, "webview2-saves",
                                 extra_env={"FAKE_WEBVIEW2_MOVIE_POSTS": report})
         window = wait_for("the window Vorlenta - Holiday",
@@ -1095,7 +1095,7 @@ class WebView2Scenarios(Scenarios):
               "the page was not handed the saves, none yet, before the movie")
         wait_for("the saves file", lambda: os.path.exists(store))
         entries = read_saves(store)
-        check(entries == {"vorlenta.invalid/movie.swf/save": "AAEC="}, f"the store holds {entries}")
+        check(entries == {"vorlenta.invalid/content/movie.swf/save": "AAEC="}, f"the store holds {entries}")
         self.wait_settled(player, window)
         self.session.key(window, "alt+F4")
         check(player.wait_exit() == 0, "closing the window did not end the player cleanly")
@@ -1104,7 +1104,7 @@ class WebView2Scenarios(Scenarios):
         window = wait_for("the window Vorlenta - Holiday",
                           lambda: self.session.windows_named("Vorlenta - Holiday"))[0]
         hand_over = ('ExecuteScript vorlentaSaves.handOver(104857600, '
-                     '["vorlenta.invalid%2Fmovie.swf%2Fsave", "AAEC%3D"])')
+                     '["vorlenta.invalid%2Fcontent%2Fmovie.swf%2Fsave", "AAEC%3D"])')
         log = player.wait_log("the movie loaded", lambda log: any(
             line.startswith("ExecuteScript vorlenta.load(") for line in log))
         check(handed_over_before_the_movie(log, hand_over),
