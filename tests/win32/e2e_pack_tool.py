@@ -109,8 +109,9 @@ class PackToolScenarios:
         with open(projector, "wb") as file:
             file.write(b"MZ\x90\x00 an old projector's program" + movie + MAGIC +
                        len(movie).to_bytes(4, "little"))
-        self.exe("build", "--target", "windows", "--movie", windows_path(projector), "-o",
-                 windows_path(self.file("Unprojected.exe")))
+        # Named as the sample is, since a Windows player file is titled after its movie's file.
+        self.exe("build", "--target", "windows", "--movie", windows_path(projector), "--title",
+                 "sample", "-o", windows_path(self.file("Unprojected.exe")))
         check(read(self.file("Unprojected.exe")) == read(self.file("linux-windows")),
               "the projector's movie was not packed as the movie itself is")
         errors = self.exe("build", "--stub", windows_path(self.tool), "--movie",
@@ -169,12 +170,17 @@ class PackToolScenarios:
         wanted = (f"Made {windows_path(made)}, the Windows player file (32-bit) of "
                   "Dropped Movie.swf.")
         check(text == wanted.replace("\\", "\\\\"), f"the message box says {text!r}")
-        check(read(made) == read(self.file("linux-windows")),
+        # Titled after the dropped file, as the Linux tool titles it.
+        self.linux("build", "--stub", self.stubs["windows"], "--movie", dropped, "-o",
+                   self.file("linux-dropped"))
+        check(read(made) == read(self.file("linux-dropped")),
               "the dropped movie's player file is not the 32-bit one")
 
         projector = self.file("Game.exe")
         text, status = self.drop(projector, "projector")
-        check(status == 0 and read(self.file("Game-player.exe")) == read(made),
+        self.linux("build", "--stub", self.stubs["windows"], "--movie", projector, "-o",
+                   self.file("linux-game"))
+        check(status == 0 and read(self.file("Game-player.exe")) == read(self.file("linux-game")),
               f"the dropped projector did not give Game-player.exe: {text}")
 
         # A Ruffle bundle folder: its player file carries the bundle, as the Linux tool packs it.
