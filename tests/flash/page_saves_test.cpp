@@ -53,7 +53,7 @@ TEST_F(PageSavesTest, TheSavesReachThePageBeforeTheMovie) {
     EXPECT_THAT(engine.scripts,
                 ElementsAre("vorlentaSaves.handOver(64, [\"vorlenta%2Fmovie.swf%2Fsave\", "
                             "\"AA%3D%3D\"])",
-                            "vorlenta.load(\"movie.swf?load=1\")"));
+                            "vorlenta.load(\"content/movie.swf?load=1\")"));
 
     engine.scripts.clear();
     control.Receive("save-set k%20%22%5C v");
@@ -61,7 +61,7 @@ TEST_F(PageSavesTest, TheSavesReachThePageBeforeTheMovie) {
     control.Receive("ready");
     EXPECT_THAT(engine.scripts, ElementsAre("vorlentaSaves.handOver(64, [\"k%20%22%5C\", \"v\", "
                                             "\"vorlenta%2Fmovie.swf%2Fsave\", \"AA%3D%3D\"])",
-                                            "vorlenta.load(\"movie.swf?load=2\")"));
+                                            "vorlenta.load(\"content/movie.swf?load=2\")"));
 }
 
 TEST_F(PageSavesTest, ThePagesChangesAreWritten) {
@@ -109,7 +109,7 @@ TEST_F(PageSavesTest, WithoutSavesThePageGetsNone) {
     control.SetMovie("/tmp/Nabrix_Game.swf");
     Ready();
     control.Receive("save-set a 1");
-    EXPECT_THAT(engine.scripts, ElementsAre("vorlenta.load(\"movie.swf?load=1\")"));
+    EXPECT_THAT(engine.scripts, ElementsAre("vorlenta.load(\"content/movie.swf?load=1\")"));
     EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
