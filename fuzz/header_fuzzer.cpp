@@ -1,8 +1,8 @@
 // The SWF header parser, over the movie as input.
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 
+#include "movie/failure.hpp"
 #include "movie/swf_header.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              header.StageHeightTwips() != 0)) {
             __builtin_trap();
         }
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
     }
     return 0;
 }

@@ -5,18 +5,18 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "flash/ruffle/page_bundle.hpp"
+#include "movie/failure.hpp"
 #include "page_bundle_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::optional<vorlenta::PageBundle> bundle;
     try {
         bundle.emplace(std::as_bytes(std::span(data, size)));
-    } catch (const std::runtime_error&) {
+    } catch (const vorlenta::Failure&) {
         return 0;
     }
     const std::vector<std::string_view> paths = bundle->Paths();
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             files.push_back({std::string(paths[i]),
                              std::string(reinterpret_cast<const char*>(body->data()), body->size()),
                              i % 2 == 1});
-        } catch (const std::runtime_error&) {
+        } catch (const vorlenta::Failure&) {
         }
     }
     const std::string absent = paths.empty() ? "/index.html" : std::string(paths[0]) + "x";

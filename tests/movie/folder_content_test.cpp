@@ -71,13 +71,14 @@ TEST_F(FolderContentTest, ReadsTheFilesInTheFolderAndBelowIt) {
 
 TEST_F(FolderContentTest, NothingOutsideTheFolderIsReachedByAnyPathOrLink) {
     content = OpenFolderContent(game.native());
+    const std::string outside = (scratch / "secret.txt").string();
     for (std::string_view path : {
              "../secret.txt",
              "levels/../../secret.txt",
              "levels/../data.txt",
              "./data.txt",
              "/etc/hostname",
-             (scratch / "secret.txt").c_str(),
+             outside.c_str(),
              "levels//level2.swf",
              "",
              "levels\\level2.swf",
