@@ -156,6 +156,12 @@ void CheckedIdentity::ApplyTo(std::vector<std::byte>& image, const std::string& 
     const std::uint32_t rva = section->rva;
     std::vector<Resource> resources = ReadResourceTree(*section, owner);
     if (!icon_.images.empty()) ReplaceIcon(resources, icon_.images);
+    // A kept icon group must be one `info` can read back from the player file.
+    for (const Resource& resource : resources) {
+        if (resource.type == ResourceName{{}, IconGroupType} && !IconGroupSizes(resource.data)) {
+            throw Failure(owner + " has a damaged icon group");
+        }
+    }
     Resource* version = VersionResource(resources);
     if (!version) ThrowNoResource(owner, "version resource");
     auto blocks = ReadVersionBlocks(version->data);
