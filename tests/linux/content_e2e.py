@@ -7,7 +7,6 @@ argument. Every wait polls for a state with a generous deadline.
 
 Run one case: content_e2e.py --player STUB --pack PACK --game-maker MAKER CASE
 """
-import argparse
 import os
 import shutil
 import subprocess
@@ -18,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from e2e import START_DEADLINE, Player, Session  # noqa: E402
-from e2e_harness import Failure, check, run_twice_at_most, wait_for  # noqa: E402
+from e2e_harness import Failure, check, run_named_case, wait_for  # noqa: E402
 
 # What the game reports when every file it asks for loads, and when none does.
 LOADED = {"level2": "loaded", "data": "score=42&name=Vorlenta",
@@ -130,25 +129,5 @@ def case_content_files_beside_not_opened(session):
     check("level2" not in got, f"the level loaded without --files-beside: {got}")
 
 
-CASES = {name[len("case_"):]: case for name, case in globals().items()
-         if name.startswith("case_")}
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--player", required=True)
-    parser.add_argument("--pack", required=True)
-    parser.add_argument("--game-maker", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    def run_once():
-        with Session(args) as session:
-            CASES[args.case](session)
-        print(f"passed: {args.case}")
-        return 0
-    return run_twice_at_most(run_once)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_named_case(globals(), "--game-maker", Session))

@@ -6,7 +6,6 @@ handler, here a stand-in browser that only logs what it is given, so no real bro
 Run one case: links_e2e.py --player STUB --pack PACK --movie-maker MAKER CASE
 """
 
-import argparse
 import json
 import os
 import sys
@@ -15,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from e2e import (GREEN_CARD, START_DEADLINE, Player, Session, SessionBus)  # noqa: E402
-from e2e_harness import check, holds_within, run_twice_at_most, wait_for  # noqa: E402
+from e2e_harness import check, holds_within, run_named_case, wait_for  # noqa: E402
 
 # The test movie shows its green card from this frame on (e2e_movie.cpp): past every request
 # made before it.
@@ -138,25 +137,5 @@ def case_link_refused_schemes_ask_nothing(session):
         check(browser.opened() == [], f"opened {browser.opened()}")
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items()
-         if name.startswith("case_")}
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--player", required=True)
-    parser.add_argument("--pack", required=True)
-    parser.add_argument("--movie-maker", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    def run_once():
-        with Session(args) as session:
-            CASES[args.case](session)
-        print(f"passed: {args.case}")
-        return 0
-    return run_twice_at_most(run_once)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_named_case(globals(), "--movie-maker", Session))

@@ -6,7 +6,6 @@ a damaged saves file. Each test keeps its saves in a data folder of its own (XDG
 Run one case: saves_e2e.py --player STUB --pack PACK --saves-movie-maker MAKER CASE
 """
 
-import argparse
 import base64
 import os
 import signal
@@ -19,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from e2e import START_DEADLINE, Session, player_lines, private_folders  # noqa: E402
-from e2e_harness import Failure, check, run_twice_at_most, wait_for  # noqa: E402
+from e2e_harness import Failure, check, run_named_case, wait_for  # noqa: E402
 from saves_file import read_saves  # noqa: E402
 
 
@@ -130,25 +129,5 @@ def case_saves_damaged_set_aside(session):
     check(saved_count(saves) == 1, "the movie did not start without saves")
 
 
-CASES = {name[len("case_"):]: case for name, case in globals().items()
-         if name.startswith("case_")}
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--player", required=True)
-    parser.add_argument("--pack", required=True)
-    parser.add_argument("--saves-movie-maker", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    def run_once():
-        with SavesSession(args) as session:
-            CASES[args.case](session)
-        print(f"passed: {args.case}")
-        return 0
-    return run_twice_at_most(run_once)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_named_case(globals(), "--saves-movie-maker", SavesSession))

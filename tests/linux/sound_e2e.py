@@ -7,7 +7,6 @@ the server, the players and their folders go however a test ends.
 Run one case: sound_e2e.py --player STUB --pack PACK --sound-movie-maker MAKER CASE
 """
 
-import argparse
 import math
 import os
 import re
@@ -25,7 +24,7 @@ from audio_server import (LOUD_RMS, QUIET_RMS, RATE, AudioServer, rms,  # noqa: 
                           server_address, share_at)
 from e2e import (BACKGROUND, SCREEN_HEIGHT, SCREEN_WIDTH, START_DEADLINE,  # noqa: E402
                  WHITE, Geometry, Player, Session)
-from e2e_harness import Failure, check, run_twice_at_most, wait_for  # noqa: E402
+from e2e_harness import Failure, check, run_named_case, wait_for  # noqa: E402
 
 TONE = 440.0
 # The movie's tone is 440 Hz; off by more than this, it is another tone (220 Hz, say) or noise.
@@ -235,25 +234,5 @@ def case_sound_without_audio_server(session):
     check(status == 0, f"exit status {status}")
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items()
-         if name.startswith("case_")}
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--player", required=True)
-    parser.add_argument("--pack", required=True)
-    parser.add_argument("--sound-movie-maker", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    def run_once():
-        with Session(args) as session:
-            CASES[args.case](session)
-        print(f"passed: {args.case}")
-        return 0
-    return run_twice_at_most(run_once)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_named_case(globals(), "--sound-movie-maker", Session))

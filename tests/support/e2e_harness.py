@@ -3,6 +3,7 @@ X server with a window manager, one more try for a run that a busy machine's tim
 one more for a step of the tooling the driver runs itself.
 """
 
+import argparse
 import os
 import re
 import subprocess
@@ -131,3 +132,24 @@ def retried_once(what, step, pause=2.0):
         print(f"{what} failed, once more in {pause:.0f} s: {failure}", file=sys.stderr, flush=True)
     time.sleep(pause)
     return step()
+
+
+def run_named_case(script_globals, maker_option, session_of):
+    """The whole of an end-to-end script's main: its case_* functions by name, the player, the
+    packer and the script's movie maker from the command line, and the case asked for run in a
+    session of its own, at most twice."""
+    cases = {name[len("case_"):]: case for name, case in script_globals.items()
+             if name.startswith("case_")}
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--pack", required=True)
+    parser.add_argument(maker_option, required=True)
+    parser.add_argument("case", choices=sorted(cases))
+    args = parser.parse_args()
+
+    def run_once():
+        with session_of(args) as session:
+            cases[args.case](session)
+        print(f"passed: {args.case}")
+        return 0
+    return run_twice_at_most(run_once)
