@@ -9,6 +9,7 @@
 #include "app/exit_status.hpp"
 #include "app/fs_command.hpp"
 #include "app/oversize_clamp.hpp"
+#include "movie/bundle_extraction.hpp"
 #include "movie/embedded_movie.hpp"
 #include "movie/file_error.hpp"
 #include "movie/file_presence.hpp"
@@ -104,7 +105,14 @@ void TMainForm::FormCreate() {
     const NativePath playerFolder = ParentPath(programPath);
     std::unique_ptr<ContentSource> filesBeside =
         content.filesBeside ? OpenFolderContent(playerFolder) : nullptr;
-    ShockwaveFlash1.SetContent(std::move(content), playerFolder, std::move(filesBeside));
+    NativePath contentFolder = filesBeside ? playerFolder : NativePath();
+    if (content.bundle && ShockwaveFlash1.ReadsFilesFromDisk()) {
+        // Beside the temporary movie, so that the files go with the folder.
+        const NativePath extracted = FMovieFolder->FilePath(AsciiPath(ExtractedContentName));
+        ExtractBundleContent(*content.bundle, extracted);
+        contentFolder = MovieFolderIn(extracted, content.movieName);
+    }
+    ShockwaveFlash1.SetContent(std::move(content), contentFolder, std::move(filesBeside));
     ShockwaveFlash1.SetMovie(FMoviePath);
     ShowPlaybackState(PlaybackState::Playing);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "flash/playback_control.hpp"
 #include "movie/native_path.hpp"
 
@@ -24,6 +27,11 @@ public:
     // The movie is copied to the stable path and given from there; where the copy cannot be
     // made (another version of the game holds it), the movie is given where it is.
     void SetMovie(const NativePath& movie) override;
+    bool ReadsFilesFromDisk() const override { return control_.ReadsFilesFromDisk(); }
+    void SetContent(PlayerFileContent content, const NativePath& contentFolder,
+                    std::unique_ptr<ContentSource> filesBeside) override {
+        control_.SetContent(std::move(content), contentFolder, std::move(filesBeside));
+    }
     void Stop() override { control_.Stop(); }
     void SetVisible(bool visible) override { control_.SetVisible(visible); }
     bool IsVisible() const override { return control_.IsVisible(); }

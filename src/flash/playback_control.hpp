@@ -30,11 +30,17 @@ public:
     virtual bool IsVisible() const = 0;
     virtual void Focus() = 0;
 
+    // True for a control that reads the movie's files from a folder on disk itself, as the Flash
+    // control does: a bundle's files are then written out for it.
+    virtual bool ReadsFilesFromDisk() const { return false; }
+
     // What the player file carries for the movie besides the movie itself (its bundle, its
-    // maker's settings), the folder that holds the player file, and that folder's files when the
-    // maker opened them to the movie (else null); for every movie loaded afterwards. A control
-    // that plays nothing takes none of it.
-    virtual void SetContent(PlayerFileContent /*content*/, const NativePath& /*playerFolder*/,
+    // maker's settings), and the folder that holds the player file's files when the maker opened
+    // them to the movie (else null); for every movie loaded afterwards. `contentFolder`: where on
+    // disk the movie's relative paths lead, for a control that reads files from disk: the
+    // bundle's files written out, or the player file's folder when its maker opened it; empty
+    // when they lead nowhere. A control that plays nothing takes none of it.
+    virtual void SetContent(PlayerFileContent /*content*/, const NativePath& /*contentFolder*/,
                             std::unique_ptr<ContentSource> /*filesBeside*/) {}
 
     // Both stay as set for every movie loaded afterwards.

@@ -11,6 +11,10 @@ namespace vorlenta {
 // system's file layer converts it itself.
 std::string DisplayPath(const NativePath& path);
 
+// A path from UTF-8 text, as names inside a bundle are written. Each system's file layer converts
+// it itself.
+NativePath PathFromUtf8(std::string_view utf8);
+
 // Throws Failure "cannot WHAT FILE: REASON", with REASON from the C library's errno.
 [[noreturn]] void ThrowFileError(std::string_view what, const NativePath& path, int errorNumber);
 

@@ -70,6 +70,10 @@ constexpr std::string_view ThroughDescriptor = "/proc/self/fd/";
 
 }  // namespace
 
+NativePath PathFromUtf8(std::string_view utf8) {
+    return NativePath(utf8);
+}
+
 // Names are taken to be UTF-8 already, as the desktop writes them. A path through a folder's
 // descriptor is shown by the folder's name, as the user knows it.
 std::string DisplayPath(const NativePath& path) {

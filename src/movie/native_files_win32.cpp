@@ -75,6 +75,10 @@ std::string DisplayPath(const NativePath& path) {
     return Utf8FromWide(path);
 }
 
+NativePath PathFromUtf8(std::string_view utf8) {
+    return WideFromUtf8(utf8);
+}
+
 bool FileExists(const NativePath& path) noexcept {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,13 @@ public:
     }
     bool IsVisible() const override { return visible; }
     void Focus() override { focused = visible; }
+    bool ReadsFilesFromDisk() const override { return readsFilesFromDisk; }
+    void SetContent(PlayerFileContent content, const NativePath& folder,
+                    std::unique_ptr<ContentSource> beside) override {
+        contentFolder = folder;
+        bundleMovieName = content.movieName;
+        filesBeside = beside != nullptr;
+    }
     void SetScaleMode(ScaleMode mode) override {
         if (settingFailure) throw std::runtime_error(*settingFailure);
         scaleMode = mode;
@@ -47,6 +55,11 @@ public:
     int repaints = 0;
     ScaleMode scaleMode = ScaleMode::ShowAll;
     bool menu = true;
+
+    bool readsFilesFromDisk = false;  // as the Flash control does; the Ruffle page does not
+    std::filesystem::path contentFolder;
+    std::string bundleMovieName;
+    bool filesBeside = false;
 
     std::optional<std::string> setMovieFailure;
     std::optional<std::string> stopFailure;

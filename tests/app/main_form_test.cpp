@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -12,9 +13,12 @@
 #include "app/client_fit.hpp"
 #include "app/event_dispatch.hpp"
 #include "app/exit_status.hpp"
+#include "bundled_player_file.hpp"
 #include "fake_main_window.hpp"
 #include "fake_platform.hpp"
 #include "fake_playback_control.hpp"
+#include "movie/packed_settings.hpp"
+#include "movie/player_file_items.hpp"
 #include "movie/private_folder.hpp"
 #include "player_file.hpp"
 #include "support/swf_writer.hpp"
@@ -24,6 +28,7 @@ namespace vorlenta::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 namespace fs = std::filesystem;
@@ -179,6 +184,105 @@ TEST_F(MainFormTest, FormDestroyDeletesTheTemporaryMovieWithItsFolder) {
 
     form.FormDestroy();
 
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "temp"));
+}
+
+// Where the movie's relative paths lead, for a control that reads files from disk and for one
+// that does not: a bundle's files are written out beside the temporary movie only for the first.
+struct ContentCase {
+    const char* name;
+    bool bundled;
+    bool filesBeside;
+    bool readsFilesFromDisk;
+};
+void PrintTo(const ContentCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class MainFormContentTest : public MainFormTest, public testing::WithParamInterface<ContentCase> {
+protected:
+    std::vector<std::byte> Game() const {
+        const PackedSettings settings{
+            GetParam().bundled ? "swf/main.swf" : "", GetParam().filesBeside, {}};
+        if (!GetParam().bundled) {
+            return PlayerFileWithItems(
+                StandInStub(),
+                ItemArea({{std::string(SettingsItemKind), EncodePackedSettings(settings)}}), movie);
+        }
+        return BundledPlayerFile(movie, settings,
+                                 {{"swf/levels/level2.swf", level}, {"data.txt", text}});
+    }
+
+    // Every file below `folder`, by its '/'-separated path.
+    static std::map<std::string, std::vector<std::byte>> FilesBelow(const fs::path& folder) {
+        std::map<std::string, std::vector<std::byte>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files[fs::relative(entry.path(), folder).generic_string()] =
+                    ReadBytes(entry.path());
+            }
+        }
+        return files;
+    }
+
+    const std::vector<std::byte> level = MinimalMovie(Rect{0, 2000, 0, 2000}, Compression::None);
+    const std::vector<std::byte> text = Bytes("score=42");
+};
+
+TEST_P(MainFormContentTest, TheControlIsToldWhereOnDiskTheMoviesFilesAreAndTheyGoWithTheFolder) {
+    control.readsFilesFromDisk = GetParam().readsFilesFromDisk;
+    StartShown(Game());
+    ExpectPlaying();
+    const fs::path privateFolder = moviePath().parent_path();
+    const fs::path extracted = privateFolder / "content";
+
+    if (GetParam().bundled && GetParam().readsFilesFromDisk) {
+        EXPECT_EQ(control.contentFolder, extracted / "swf");
+        EXPECT_EQ(
+            FilesBelow(extracted),
+            (std::map<std::string, std::vector<std::byte>>{
+                {"data.txt", text}, {"swf/levels/level2.swf", level}, {"swf/main.swf", movie}}));
+    } else {
+        EXPECT_FALSE(fs::exists(extracted));
+        EXPECT_EQ(control.contentFolder,
+                  GetParam().filesBeside ? programPath.parent_path() : fs::path());
+    }
+    EXPECT_EQ(control.bundleMovieName, GetParam().bundled ? "swf/main.swf" : "");
+    EXPECT_EQ(control.filesBeside, GetParam().filesBeside);
+
+    form.FormDestroy();
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "temp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainFormContentTest,
+    testing::Values(ContentCase{"BundleForTheFlashControl", true, false, true},
+                    ContentCase{"BundleForThePage", true, false, false},
+                    ContentCase{"BundleAndFilesBesideForTheFlashControl", true, true, true},
+                    ContentCase{"FilesBesideForTheFlashControl", false, true, true},
+                    ContentCase{"FilesBesideForThePage", false, true, false},
+                    ContentCase{"MovieAloneForTheFlashControl", false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, ABundleFileDamagedInThePlayerFileIsRefusedAsDamageAndNothingStays) {
+    const PackedSettings settings{"main.swf", false, {}};
+    std::vector<std::byte> file =
+        BundledPlayerFile(movie, settings, {{"data.txt", Bytes("score=42, kept as it was")}});
+    // The file's first byte, just after its name in its local header.
+    const std::string name = "content/data.txt";
+    const auto at = std::search(file.begin(), file.end(), name.begin(), name.end(),
+                                [](std::byte b, char c) { return b == std::byte(c); });
+    ASSERT_NE(at, file.end());
+    at[static_cast<std::ptrdiff_t>(name.size())] ^= std::byte{0x55};
+    WriteBytes(programPath, file);
+    control.readsFilesFromDisk = true;
+
+    EXPECT_FALSE(form.Start());
+
+    ASSERT_EQ(window.errors.size(), 1u);
+    EXPECT_THAT(window.errors.front(), HasSubstr("damaged"));
+    EXPECT_EQ(window.exitStatus, StartFailureExitStatus);
+    EXPECT_EQ(control.startsFromFirstFrame, 0);
     EXPECT_TRUE(fs::is_empty(scratch.path() / "temp"));
 }
 

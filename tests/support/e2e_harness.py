@@ -20,6 +20,11 @@ def check(condition, message):
         raise Failure(message)
 
 
+def windows_path(path):
+    """A path here as a program under Wine names it, through the drive that maps the root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def wait_for(what, condition, timeout=20.0, interval=0.05):
     """Polls `condition` until it returns something true, and returns that; fails naming `what`
     once `timeout` seconds have passed."""

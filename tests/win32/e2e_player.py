@@ -31,7 +31,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "resources", "artwork"))
 from check_artwork import doubled, read_bmp  # noqa: E402
 from e2e_harness import (Failure, Screenshot, XServer, check, retried_once,  # noqa: E402
-                         run_twice_at_most, wait_for)
+                         run_twice_at_most, wait_for, windows_path)
+from content_scenarios import flash_content, webview2_content  # noqa: E402
 from network_scenario import network_reads  # noqa: E402
 from saves_file import read_saves  # noqa: E402
 from signing import SigningTools  # noqa: E402
@@ -89,10 +90,6 @@ def large_movie(size):
     tag = struct.pack("<HIHI", (87 << 6) | 0x3F, data + 6, 1, 0) + bytes(data)
     body = head + tag + b"\x40\x00" + b"\x00\x00"  # ShowFrame, End
     return b"FWS" + bytes([10]) + struct.pack("<I", 8 + len(body)) + body
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def group_left(bar_width):
@@ -306,7 +303,7 @@ class Player:
 
     def webview2_log(self):
         try:
-            with open(self.webview2_log_path, encoding="utf-8") as log:
+            with open(self.webview2_log_path, encoding="utf-8", errors="replace") as log:
                 return log.read().splitlines()
         except FileNotFoundError:
             return []
@@ -1343,7 +1340,7 @@ def on_ci():
     return os.environ.get("CI", "").lower() in ("true", "1", "yes")
 
 
-def run_scenarios(arguments, pack_tool, sample, movie_maker):
+def run_scenarios(arguments, pack_tool, sample, movie_maker, game_maker):
     started = time.monotonic()
     session = Session(arguments.arch)
     try:
@@ -1374,6 +1371,8 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
             ("WebView2: a large movie, served from its file", webview2.webview2_large_movie),
             ("WebView2: the movie reads from a server without CORS headers",
              lambda: network_reads(webview2, WebView2Player)),
+            ("WebView2: a game of several files, bundled and beside", lambda: webview2_content(
+                webview2, WebView2Player, game_maker)),
             ("WebView2: the movie's saves kept and handed back", webview2.webview2_saves),
             ("WebView2: a runtime for this user only", webview2.webview2_per_user),
             ("WebView2: a movie's links", lambda: link_scenarios.movie_links(
@@ -1384,6 +1383,8 @@ def run_scenarios(arguments, pack_tool, sample, movie_maker):
             ("Holiday: start-up, Stop and Play, full size, Alt+F4", scenarios.holiday_session),
             ("the Flash control before WebView2", webview2.flash_chosen_over_webview2),
             ("the Flash control's movie path per player file", scenarios.flash_movie_path_per_identity),
+            ("the Flash control's Base: a game of several files", lambda: flash_content(
+                scenarios, Player, game_maker)),
             ("the bundled sample movie", scenarios.sample_movie),
             ("twice the DPI", scenarios.twice_the_dpi),
             ("a player file signed after packing", scenarios.signed_player_file),
@@ -1450,14 +1451,16 @@ def main():
     pack_tool = os.path.join(arguments.host_build, "vorlenta-pack")
     sample = os.path.join(arguments.host_build, "sample.swf")
     movie_maker = os.path.join(arguments.host_build, "tests", "linux", "vorlenta_e2e_movie")
-    for needed in (pack_tool, sample, movie_maker):
+    game_maker = os.path.join(arguments.host_build, "tests", "linux", "vorlenta_multi_file_movie")
+    for needed in (pack_tool, sample, movie_maker, game_maker):
         if not os.path.exists(needed):
             print(f"{needed} is missing: build the preset linux first", file=sys.stderr)
             return 1
 
     cannot_run = host_runs(WINE[arguments.arch][0])
     if not cannot_run:
-        return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample, movie_maker))
+        return run_twice_at_most(lambda: run_scenarios(arguments, pack_tool, sample, movie_maker,
+                                                              game_maker))
     no_emulator = why_no_emulator() if arguments.arch == "32" else None
     # CI is where the 32-bit player is seen playing: a skip there would hide it.
     if no_emulator and not on_ci():

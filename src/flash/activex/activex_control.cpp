@@ -161,12 +161,12 @@ void ActiveXControl::ApplyInitialState() {
     PutStringSetting(L"AllowFullScreen", L"false");
 }
 
-void ActiveXControl::SetContent(PlayerFileContent content, const NativePath& playerFolder,
-                                std::unique_ptr<ContentSource> filesBeside) {
+void ActiveXControl::SetContent(PlayerFileContent content, const NativePath& contentFolder,
+                                std::unique_ptr<ContentSource> /*filesBeside*/) {
     // The control reads the files itself, from the folder.
-    if (filesBeside && !content.bundle) {
+    if (!contentFolder.empty()) {
         // The control takes a folder for its base with the separator that ends it.
-        NativePath base = playerFolder;
+        NativePath base = contentFolder;
         if (!base.empty() && base.back() != L'\\') base += L'\\';
         PutStringSetting(L"Base", base);
     }

@@ -42,9 +42,10 @@ public:
     // window must still exist.
     void Close() noexcept;
     void OnMovieCommand(MovieCommandHandler handler);
-    // Base, the folder the movie's relative paths resolve against, is the player file's folder
-    // when its maker opened it to the movie; the maker's settings become the control's.
-    void SetContent(PlayerFileContent content, const NativePath& playerFolder,
+    // Base, the folder the movie's relative paths resolve against, is the content folder; the
+    // maker's settings become the control's.
+    bool ReadsFilesFromDisk() const override { return true; }
+    void SetContent(PlayerFileContent content, const NativePath& contentFolder,
                     std::unique_ptr<ContentSource> filesBeside) override;
 
     void SetMovie(const NativePath& movie) override;

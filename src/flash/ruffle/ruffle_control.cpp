@@ -56,7 +56,7 @@ void RuffleControl::Detach() {
     ready_ = false;
 }
 
-void RuffleControl::SetContent(PlayerFileContent content, const NativePath& /*playerFolder*/,
+void RuffleControl::SetContent(PlayerFileContent content, const NativePath& /*contentFolder*/,
                                std::unique_ptr<ContentSource> filesBeside) {
     if (content.bundle) {
         SetMovieContent(MovieContent(content.movieName, std::move(content.bundle)),

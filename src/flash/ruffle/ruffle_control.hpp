@@ -54,7 +54,7 @@ public:
 
     // The bundle's files, else the files beside the player file when the maker opened them to
     // the movie, else none.
-    void SetContent(PlayerFileContent content, const NativePath& playerFolder,
+    void SetContent(PlayerFileContent content, const NativePath& contentFolder,
                     std::unique_ptr<ContentSource> filesBeside) override;
     // Where the movie goes below the content root, the files beside it, and the engine settings
     // its maker packed, for every movie loaded from now on.

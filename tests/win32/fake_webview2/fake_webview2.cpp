@@ -1030,9 +1030,12 @@ FakeWebView::Fetched FakeWebView::Fetch(const std::string& url, const std::wstri
 
 // What a movie would read once it plays, from FAKE_WEBVIEW2_FETCH: "METHOD URL" entries separated
 // by "|"; a POST sends a form's variables, as LoadVars does. Each answer's body is logged, its
-// line breaks as "|".
+// line breaks as "|"; with FAKE_WEBVIEW2_BODIES naming a folder, each is also kept whole there as
+// N.body, N counting the entries from 0, so that a test can compare it byte for byte.
 void FakeWebView::FetchWhatTheMovieReads() {
     const std::string list = Utf8(Environment(L"FAKE_WEBVIEW2_FETCH"));
+    const std::wstring bodies = Environment(L"FAKE_WEBVIEW2_BODIES");
+    int counted = 0;
     for (std::size_t at = 0; at < list.size();) {
         std::size_t end = list.find('|', at);
         if (end == std::string::npos) end = list.size();
@@ -1044,6 +1047,17 @@ void FakeWebView::FetchWhatTheMovieReads() {
         const std::string url = entry.substr(space + 1);
         const Fetched fetched =
             Fetch(url, Wide(method), method == "POST" ? "question=sent%20by%20POST" : "");
+        if (!bodies.empty()) {
+            const std::wstring path = bodies + L"\\" + std::to_wstring(counted++) + L".body";
+            const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD written = 0;
+            if (file != INVALID_HANDLE_VALUE) {
+                WriteFile(file, fetched.body.data(), static_cast<DWORD>(fetched.body.size()),
+                          &written, nullptr);
+                CloseHandle(file);
+            }
+        }
         std::string body = fetched.body.substr(0, 200);
         for (char& c : body) {
             if (c == '\r' || c == '\n') c = '|';
