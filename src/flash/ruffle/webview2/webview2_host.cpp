@@ -142,7 +142,8 @@ WebView2Host::WebView2Host(const WebView2Runtime& runtime, HWND parent, const RE
       control_(control),
       onEngineFailure_(std::move(onEngineFailure)),
       files_(PageBundleResource()),
-      server_(files_, [this] { return OpenMovie(); }, control_.Content()),
+      server_(
+          files_, [this] { return OpenMovie(); }, control_.Content()),
       self_(std::make_shared<WebView2Host*>(this)) {
     control_.Attach(*this);
 }
