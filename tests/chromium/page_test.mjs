@@ -14,6 +14,7 @@ import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { inflateSync } from "node:zlib";
 import { answerOffOrigin, checkNetworkReads, LoopbackServer, ReaderFiles } from "./network_case.mjs";
+import { check, Failure, waitFor } from "./checks.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -35,22 +36,6 @@ const CARD = [0xff, 0xd2, 0x00];
 const GREEN_CARD = [0x3c, 0xb3, 0x71];
 const WHITE = [0xff, 0xff, 0xff];
 const STAGE = { width: 400, height: 300 };
-
-class Failure extends Error {}
-
-function check(condition, message) {
-    if (!condition) throw new Failure(message);
-}
-
-async function waitFor(what, condition, timeout = 30000) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        const result = await condition();
-        if (result) return result;
-        if (Date.now() > deadline) throw new Failure(`gave up after ${timeout / 1000} s waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-}
 
 // The pixels of an 8-bit RGB or RGBA PNG without interlacing, as Chromium writes its screenshots.
 function decodePng(png) {

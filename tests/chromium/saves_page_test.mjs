@@ -14,6 +14,8 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
+import { check, Failure, waitFor } from "./checks.mjs";
+
 const { values: options } = parseArgs({
     options: {
         chromium: { type: "string" },
@@ -27,22 +29,6 @@ const { values: options } = parseArgs({
 
 const ORIGIN = "https://vorlenta.invalid";
 const CAP = 100 << 20;
-
-class Failure extends Error {}
-
-function check(condition, message) {
-    if (!condition) throw new Failure(message);
-}
-
-async function waitFor(what, condition, timeout = 30000) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        const result = await condition();
-        if (result) return result;
-        if (Date.now() > deadline) throw new Failure(`gave up after ${timeout / 1000} s waiting for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-}
 
 // data.n of a SharedObject as Ruffle keeps it: a SOL file in base64, n an AMF0 number.
 function countIn(encodedValue) {

@@ -107,6 +107,17 @@ LRESULT CALLBACK QueueProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+#define FAKE_REFERENCE_COUNT                                  \
+    ULONG STDMETHODCALLTYPE AddRef() override {               \
+        return InterlockedIncrement(&references_);            \
+    }                                                         \
+    ULONG STDMETHODCALLTYPE Release() override {              \
+        const LONG left = InterlockedDecrement(&references_); \
+        if (left == 0) delete this;                           \
+        return static_cast<ULONG>(left);                      \
+    }                                                         \
+    LONG references_ = 1;
+
 #define FAKE_IUNKNOWN(Interface)                                                   \
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { \
         if (iid == IID_IUnknown || iid == Interface::Iid) {                        \
@@ -117,15 +128,7 @@ LRESULT CALLBACK QueueProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         *object = nullptr;                                                         \
         return E_NOINTERFACE;                                                      \
     }                                                                              \
-    ULONG STDMETHODCALLTYPE AddRef() override {                                    \
-        return InterlockedIncrement(&references_);                                 \
-    }                                                                              \
-    ULONG STDMETHODCALLTYPE Release() override {                                   \
-        const LONG left = InterlockedDecrement(&references_);                      \
-        if (left == 0) delete this;                                                \
-        return static_cast<ULONG>(left);                                           \
-    }                                                                              \
-    LONG references_ = 1;
+    FAKE_REFERENCE_COUNT
 
 // Also answers for the interface it extends.
 #define FAKE_IUNKNOWN_OF(Interface, Base)                                          \
@@ -138,15 +141,17 @@ LRESULT CALLBACK QueueProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         *object = nullptr;                                                         \
         return E_NOINTERFACE;                                                      \
     }                                                                              \
-    ULONG STDMETHODCALLTYPE AddRef() override {                                    \
-        return InterlockedIncrement(&references_);                                 \
+    FAKE_REFERENCE_COUNT
+
+// For an object the player only holds and hands back, never asks for an interface of.
+#define FAKE_IUNKNOWN_ONLY                                                         \
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { \
+        *object = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;    \
+        if (*object == nullptr) return E_NOINTERFACE;                              \
+        AddRef();                                                                  \
+        return S_OK;                                                               \
     }                                                                              \
-    ULONG STDMETHODCALLTYPE Release() override {                                   \
-        const LONG left = InterlockedDecrement(&references_);                      \
-        if (left == 0) delete this;                                                \
-        return static_cast<ULONG>(left);                                           \
-    }                                                                              \
-    LONG references_ = 1;
+    FAKE_REFERENCE_COUNT
 
 // A method the player has no business calling.
 #define UNEXPECTED(Method, ...)                              \
@@ -277,19 +282,7 @@ HRESULT Keep(Handler*& slot, Handler* handler, EventRegistrationToken* token, co
 
 class FakeResponse final : public ICoreWebView2WebResourceResponse {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        *object = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
-        if (*object == nullptr) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-    LONG references_ = 1;
+    FAKE_IUNKNOWN_ONLY
     ~FakeResponse() {
         if (content != nullptr) content->Release();
     }
@@ -370,18 +363,7 @@ HRESULT FakeHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
 // A handler's promise to answer later: the engine waits for Complete.
 class FakeDeferral final : public ICoreWebView2Deferral {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        *object = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
-        if (*object == nullptr) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
+    FAKE_IUNKNOWN_ONLY
     HRESULT STDMETHODCALLTYPE Complete() override {
         if (GetCurrentThreadId() != thread_) Log("a deferral completed off the player's thread");
         completed = true;
@@ -390,7 +372,6 @@ public:
     bool completed = false;
 
 private:
-    LONG references_ = 1;
     DWORD thread_ = GetCurrentThreadId();
 };
 

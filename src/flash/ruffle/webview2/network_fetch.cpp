@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "flash/com_object_win32.hpp"
+#include "flash/ruffle/webview2/read_only_stream.hpp"
 #include "movie/wide_text_win32.hpp"
 
 namespace vorlenta {
@@ -37,7 +38,7 @@ struct Exchange {
 
 // The answer's body as the engine reads it: read on from the connection, forward only.
 class ConnectionStream final
-    : public ComObject<ConnectionStream, Answering<IStream, ISequentialStream>> {
+    : public ComObject<ConnectionStream, Answering<ReadOnlyStream, ISequentialStream>> {
 public:
     ConnectionStream(Exchange exchange, std::optional<std::uint64_t> length)
         : exchange_(std::move(exchange)), length_(length) {}
@@ -59,9 +60,6 @@ public:
         if (got != nullptr) *got = given;
         return given < wanted ? S_FALSE : S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override {
-        return STG_E_ACCESSDENIED;
-    }
     // Only where it stands: a connection cannot be read again.
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
                                    ULARGE_INTEGER* reached) override {
@@ -72,35 +70,10 @@ public:
         if (reached != nullptr) reached->QuadPart = position_;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
-                                     ULARGE_INTEGER*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
-        if (stat == nullptr) return STG_E_INVALIDPOINTER;
-        *stat = STATSTG{};
-        stat->type = STGTY_STREAM;
-        stat->cbSize.QuadPart = length_.value_or(0);
-        stat->grfMode = STGM_READ;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IStream** copy) override {
-        if (copy == nullptr) return STG_E_INVALIDPOINTER;
-        *copy = nullptr;
-        return E_NOTIMPL;
-    }
 
 private:
-    friend class ComObject<ConnectionStream, Answering<IStream, ISequentialStream>>;
+    friend class ComObject<ConnectionStream, Answering<ReadOnlyStream, ISequentialStream>>;
+    std::uint64_t StatedSize() const override { return length_.value_or(0); }
     ~ConnectionStream() = default;
 
     Exchange exchange_;

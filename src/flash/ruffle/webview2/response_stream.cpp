@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "flash/com_object_win32.hpp"
+#include "flash/ruffle/webview2/read_only_stream.hpp"
 #include "movie/input_file.hpp"
 
 namespace vorlenta {
 namespace {
 
-class BodyStream final : public ComObject<BodyStream, Answering<IStream, ISequentialStream>> {
+class BodyStream final
+    : public ComObject<BodyStream, Answering<ReadOnlyStream, ISequentialStream>> {
 public:
     BodyStream(std::vector<std::byte> bytes, std::unique_ptr<InputFile> file)
         : bytes_(std::move(bytes)),
@@ -33,9 +35,6 @@ public:
         position_ += given;
         if (got != nullptr) *got = given;
         return given < wanted ? S_FALSE : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override {
-        return STG_E_ACCESSDENIED;
     }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
                                    ULARGE_INTEGER* reached) override {
@@ -58,35 +57,10 @@ public:
         if (reached != nullptr) reached->QuadPart = position_;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
-    // The engine reads the body itself; nothing asks a response's stream to copy itself.
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
-                                     ULARGE_INTEGER*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
-        if (stat == nullptr) return STG_E_INVALIDPOINTER;
-        *stat = STATSTG{};
-        stat->type = STGTY_STREAM;
-        stat->cbSize.QuadPart = size_;
-        stat->grfMode = STGM_READ;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IStream** copy) override {
-        if (copy == nullptr) return STG_E_INVALIDPOINTER;
-        *copy = nullptr;
-        return E_NOTIMPL;
-    }
 
 private:
+    std::uint64_t StatedSize() const override { return size_; }
+
     ULONG ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
         if (offset >= size_) return 0;
         const auto count =
