@@ -36,14 +36,30 @@ void CarriedBundle::ThrowDamaged(const BundleError& error) const {
     ThrowDamagedPlayerFile(DisplayPath(file_->Path()), std::string("its bundle: ") + error.what());
 }
 
-std::optional<std::vector<std::byte>> CarriedBundle::Read(std::string_view path) const {
-    if (EntryNameProblem(path)) return std::nullopt;
-    if (path == movieName_) {
+// A movie made for the projector on Windows names its files in any case, as Windows' file
+// systems take them; no two names of a bundle fold alike, so a name in another case means one file.
+std::optional<std::string_view> CarriedBundle::NameOf(std::string_view path) const {
+    const auto exact = std::lower_bound(
+        entries_.begin(), entries_.end(), path,
+        [](const BundleEntry& entry, std::string_view name) { return entry.name < name; });
+    if (exact != entries_.end() && exact->name == path) return exact->name;
+    const std::string folded = FoldedEntryName(path);
+    for (const BundleEntry& entry : entries_) {
+        if (FoldedEntryName(entry.name) == folded) return entry.name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::byte>> CarriedBundle::Read(std::string_view asked) const {
+    if (EntryNameProblem(asked)) return std::nullopt;
+    const std::optional<std::string_view> path = NameOf(asked);
+    if (!path) return std::nullopt;
+    if (*path == movieName_) {
         std::vector<std::byte> movie(movie_.length);
         file_->ReadAt(movie_.offset, movie);
         return movie;
     }
-    const ZipArchive::File* entry = zip_->Find(std::string(ContentFolder) + std::string(path));
+    const ZipArchive::File* entry = zip_->Find(std::string(ContentFolder) + std::string(*path));
     if (!entry) return std::nullopt;
     try {
         return zip_->Read(*entry);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "movie/bundle_listing.hpp"
@@ -23,6 +25,7 @@ public:
                   MovieLocation movie, std::string movieName);
     ~CarriedBundle() override;
 
+    // The file at `path`, or at a name that differs from it only in case.
     std::optional<std::vector<std::byte>> Read(std::string_view path) const override;
 
     // Every file of the content, the movie among them, in the order of their names' bytes.
@@ -32,6 +35,8 @@ public:
     std::vector<std::byte> ReadDescription() const;
 
 private:
+    // The bundle's own name for the file `path` asks for, if it holds one.
+    std::optional<std::string_view> NameOf(std::string_view path) const;
     [[noreturn]] void ThrowDamaged(const BundleError& error) const;
 
     std::unique_ptr<InputFile> file_;

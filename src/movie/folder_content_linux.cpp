@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "movie/bundle_entry_name.hpp"
 #include "movie/file_error.hpp"
 #include "movie/folder_content.hpp"
 
@@ -93,6 +95,55 @@ bool HoldsNothing(int error) {
            error == ENAMETOOLONG || error == ENXIO || error == EISDIR;
 }
 
+// The name in `folder` that `part` means when it differs only in case, as a movie made for the
+// projector on Windows may name it: one that folds alike and is the only one that does. Names
+// that could not be a bundle's are never taken.
+std::optional<std::string> NameInAnyCase(int folder, const std::string& part) {
+    if (EntryNameProblem(part)) return std::nullopt;
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return std::nullopt;
+    DIR* names = ::fdopendir(listed);
+    if (names == nullptr) {
+        ::close(listed);
+        return std::nullopt;
+    }
+    const std::string folded = FoldedEntryName(part);
+    std::optional<std::string> found;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(names)) {
+        const std::string_view name = entry->d_name;
+        if (!EntryNameProblem(name) && FoldedEntryName(name) == folded) {
+            found = std::string(name);
+            ++matches;
+        }
+    }
+    ::closedir(names);
+    return matches == 1 ? found : std::nullopt;
+}
+
+// `path` with each part that is not there by its own name given the name it has in another case;
+// nullopt where some part is in no case. Every folder on the way is opened beneath `folder`.
+std::optional<std::string> PathInAnyCase(int folder, std::string_view path) {
+    Descriptor at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    std::string found;
+    while (at.get() >= 0) {
+        const std::size_t slash = path.find('/');
+        std::string part(path.substr(0, slash));
+        struct stat status {};
+        if (::fstatat(at.get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            std::optional<std::string> named = NameInAnyCase(at.get(), part);
+            if (!named) return std::nullopt;
+            part = std::move(*named);
+        }
+        found += part;
+        if (slash == std::string_view::npos) return found;
+        found += '/';
+        at = Descriptor(OpenBeneath(folder, found, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        path.remove_prefix(slash + 1);
+    }
+    return std::nullopt;
+}
+
 class LinuxFolderContent final : public ContentSource {
 public:
     explicit LinuxFolderContent(const NativePath& folder)
@@ -100,13 +151,18 @@ public:
         if (folder_.get() < 0) ThrowFileError("open the folder", folder, errno);
     }
 
+    // The file at `path`, or at a path that differs from it only in case.
     std::optional<std::vector<std::byte>> Read(std::string_view path) const override {
         if (!IsPlainRelativePath(path)) return std::nullopt;
-        const std::string relative(path);
+        std::string relative(path);
+        Descriptor file(Open(relative));
+        if (file.get() < 0 && errno == ENOENT) {
+            std::optional<std::string> named = PathInAnyCase(folder_.get(), path);
+            if (!named) return std::nullopt;
+            relative = std::move(*named);
+            file = Open(relative);
+        }
         const NativePath shown = JoinPath(path_, relative);
-        // O_NONBLOCK: a pipe would wait for a writer. O_NOCTTY: a terminal never becomes ours.
-        Descriptor file(
-            OpenBeneath(folder_.get(), relative, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (file.get() < 0) {
             if (HoldsNothing(errno)) return std::nullopt;
             ThrowFileError("open", shown, errno);
@@ -133,6 +189,12 @@ public:
     }
 
 private:
+    // O_NONBLOCK: a pipe would wait for a writer. O_NOCTTY: a terminal never becomes ours.
+    Descriptor Open(const std::string& relative) const {
+        return Descriptor(
+            OpenBeneath(folder_.get(), relative, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    }
+
     NativePath path_;
     Descriptor folder_;
 };

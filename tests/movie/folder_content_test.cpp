@@ -69,6 +69,24 @@ TEST_F(FolderContentTest, ReadsTheFilesInTheFolderAndBelowIt) {
     EXPECT_EQ(Read("data.txt/more"), std::nullopt);
 }
 
+// A movie made for the projector on Windows names its files in any case, as Windows took them.
+TEST_F(FolderContentTest, ANameInAnotherCaseReadsTheOneFileOfThatName) {
+    test::WriteBytes(game / "Twin.txt", Bytes("upper"));
+    test::WriteBytes(game / "twin.txt", Bytes("lower"));
+    content = OpenFolderContent(game.native());
+    EXPECT_EQ(Read("DATA.TXT"), "score=1");
+    EXPECT_EQ(Read("Levels/Level2.SWF"), "FWS level");
+    EXPECT_EQ(Read("INSIDE-FOLDER/level2.swf"), "FWS level");
+    EXPECT_EQ(Read("twin.txt"), "lower");
+    EXPECT_EQ(Read("Twin.txt"), "upper");
+    // Two names fold alike: neither is the one meant.
+    EXPECT_EQ(Read("TWIN.TXT"), std::nullopt);
+    for (std::string_view path : {"Relative-Out.txt", "FOLDER-OUT/secret.txt", "Magic-Out.txt",
+                                  "LEVELS/../../secret.txt", "Missing.txt", "DATA.TXT/more"}) {
+        EXPECT_EQ(Read(path), std::nullopt) << path;
+    }
+}
+
 TEST_F(FolderContentTest, NothingOutsideTheFolderIsReachedByAnyPathOrLink) {
     content = OpenFolderContent(game.native());
     const std::string outside = (scratch / "secret.txt").string();

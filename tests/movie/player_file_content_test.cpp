@@ -91,11 +91,22 @@ TEST_F(PlayerFileContentTest, ABundleServesEachFileByteForByteAndTheMovieFromIts
                 HasSubstr("url = \"file:///main.swf\""));
 }
 
+// As Windows' file systems take names, and so the projector took them.
+TEST_F(PlayerFileContentTest, ANameInAnotherCaseReadsTheFileOfThatName) {
+    const PlayerFileContent content = Read(
+        BundledPlayerFile(movie, settings, {{"Levels/Level2.swf", level}, {"data.txt", text}}));
+    EXPECT_EQ(content.bundle->Read("DATA.TXT"), text);
+    EXPECT_EQ(content.bundle->Read("levels/LEVEL2.SWF"), level);
+    EXPECT_EQ(content.bundle->Read("Main.swf"), movie);
+    EXPECT_EQ(content.bundle->Read("DATA.TXT/"), std::nullopt);
+    EXPECT_EQ(content.bundle->Read("LEVELS"), std::nullopt);
+}
+
 TEST_F(PlayerFileContentTest, APathThatLeadsOutOfTheContentHoldsNothing) {
     const PlayerFileContent content =
         Read(BundledPlayerFile(movie, settings, {{"data.txt", text}}));
     for (const char* path :
-         {"../Game", "/data.txt", "./data.txt", "levels/../data.txt", "data.txt/", "", "DATA.TXT",
+         {"../Game", "/data.txt", "./data.txt", "levels/../data.txt", "data.txt/", "",
           "ruffle-bundle.toml", "../ruffle-bundle.toml", "data.txt\\", "missing.txt"}) {
         EXPECT_EQ(content.bundle->Read(path), std::nullopt) << path;
     }
