@@ -286,6 +286,11 @@ TEST_F(BundlePackTest, RefusesEveryBundleThatMustNotBePackedWithOneLineAndNoFile
         {"no description", [&] { MakeBundle("bad", "", content); }, "it has no ruffle-bundle.toml"},
         {"no description in the archive", archive(ZipOf({{"content/main.swf", movie}})),
          "it has no ruffle-bundle.toml"},
+        {"the bundle's folder zipped, not what it holds",
+         archive(ZipOf(
+             {{"Game/ruffle-bundle.toml", Bytes(Description)}, {"Game/content/main.swf", movie}})),
+         "it has no ruffle-bundle.toml at its top, only Game/ruffle-bundle.toml: zip what the "
+         "bundle's folder holds, not the folder"},
         {"malformed TOML", archive(withDescription("[bundle\nname = ")), "is not valid TOML"},
         {"no [bundle]", archive(withDescription("[player]\nquality = \"low\"\n")),
          "no [bundle] table"},

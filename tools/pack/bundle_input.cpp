@@ -100,7 +100,17 @@ BundleInput ReadBundleArchive(const std::filesystem::path& archive) {
     auto file = std::make_shared<InputFile>(archive);
     auto zip = std::make_shared<ZipArchive>(std::make_unique<FileSlice>(*file, 0, file->Size()));
     const ZipArchive::File* description = zip->Find(DescriptionName);
-    if (!description) throw BundleError("it has no ruffle-bundle.toml");
+    if (!description) {
+        // Zipping the bundle's folder rather than what it holds puts everything one folder down.
+        for (const ZipArchive::File& entry : zip->Files()) {
+            const std::size_t slash = entry.name.find('/');
+            if (slash != std::string::npos && entry.name.substr(slash + 1) == DescriptionName) {
+                throw BundleError("it has no ruffle-bundle.toml at its top, only " + entry.name +
+                                  ": zip what the bundle's folder holds, not the folder");
+            }
+        }
+        throw BundleError("it has no ruffle-bundle.toml");
+    }
     if (description->size > LargestDescription) {
         throw BundleError("its ruffle-bundle.toml is larger than 1 MiB");
     }
