@@ -12,18 +12,6 @@
 namespace vorlenta {
 namespace {
 
-void WriteLittleEndian32(std::uint32_t value, std::span<std::byte, 4> out) {
-    for (auto& byte : out) {
-        byte = static_cast<std::byte>(value & 0xFF);
-        value >>= 8;
-    }
-}
-
-void WriteMarker(std::span<std::byte, 4> out) {
-    std::transform(MovieMarker.begin(), MovieMarker.end(), out.begin(),
-                   [](char c) { return static_cast<std::byte>(c); });
-}
-
 // The marker is read as a string that ends at its first zero byte.
 bool IsMarker(std::span<const std::byte> bytes) {
     std::string text;
@@ -66,32 +54,12 @@ std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> tail
     return MovieLocation{end - MovieTrailerSize - length, length};
 }
 
-std::optional<MovieLocation> LocateEmbeddedMovie(std::span<const std::byte> file,
-                                                 std::string_view fileName) {
-    const auto end = static_cast<std::size_t>(EndBeforeSignature(file));
-    return LocateEmbeddedMovie(file.first(end), end, fileName);
-}
-
 std::optional<MovieLocation> LocateEmbeddedMovie(InputFile& file) {
     const std::uint64_t end = EndBeforeSignature(file);
     std::array<std::byte, MovieTrailerSize> tail{};
     const auto last = std::span(tail).first(std::min<std::uint64_t>(end, tail.size()));
     file.ReadAt(end - last.size(), last);
     return LocateEmbeddedMovie(last, end, DisplayPath(file.Path()));
-}
-
-std::array<std::byte, 8> MovieLeader(std::uint32_t stubSize) {
-    std::array<std::byte, 8> leader{};
-    WriteLittleEndian32(stubSize + 4, std::span(leader).first<4>());
-    WriteMarker(std::span(leader).last<4>());
-    return leader;
-}
-
-std::array<std::byte, MovieTrailerSize> MovieTrailer(std::uint32_t movieSize) {
-    std::array<std::byte, MovieTrailerSize> trailer{};
-    WriteLittleEndian32(movieSize + 4, std::span(trailer).first<4>());
-    WriteMarker(std::span(trailer).last<4>());
-    return trailer;
 }
 
 }  // namespace vorlenta

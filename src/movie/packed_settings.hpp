@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,14 @@ struct PackedSettings {
     bool filesBeside = false;
     PlayerSettings engine;
     friend bool operator==(const PackedSettings&, const PackedSettings&) = default;
+};
+
+// What a record holds.
+enum class PackedRecordKind : std::uint8_t {
+    Movie = 1,        // name: the movie's path in the content
+    FilesBeside = 2,  // no name or value
+    Parameter = 3,    // a FlashVar
+    Engine = 4,       // any other setting
 };
 
 // A run of records, each a kind (one byte), a name and a value (each a 32-bit little-endian
