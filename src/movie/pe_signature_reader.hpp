@@ -10,6 +10,7 @@
 #include <span>
 
 #include "movie/certificate_table.hpp"
+#include "movie/input_file.hpp"
 #include "movie/little_endian_reader.hpp"
 
 namespace vorlenta::pe_signature {
@@ -140,6 +141,12 @@ std::uint64_t EndBefore(std::uint64_t fileSize, ReadAt&& readAt) {
         --end;
     }
     return end;
+}
+
+// Reading an open file.
+inline auto FileReader(InputFile& file) {
+    return
+        [&file](std::uint64_t offset, std::span<std::byte> buffer) { file.ReadAt(offset, buffer); };
 }
 
 }  // namespace vorlenta::pe_signature

@@ -3,16 +3,8 @@
 #include "movie/pe_signature_reader.hpp"
 
 namespace vorlenta {
-namespace {
 
 using namespace pe_signature;
-
-auto FileReader(InputFile& file) {
-    return
-        [&file](std::uint64_t offset, std::span<std::byte> buffer) { file.ReadAt(offset, buffer); };
-}
-
-}  // namespace
 
 std::optional<SecurityEntry> FindSecurityEntry(InputFile& file) {
     const auto found = FindEntry(file.Size(), FileReader(file));
