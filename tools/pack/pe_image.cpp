@@ -145,7 +145,9 @@ void ReplaceResourceSection(std::vector<std::byte>& image, std::span<const std::
                                        image.end());
     image.resize(section.rawOffset);
     image.insert(image.end(), contents.begin(), contents.end());
-    PadTo(image, layout->fileAlignment);
+    // Up to the section's raw size from where it starts, which a damaged header need not have
+    // aligned.
+    image.resize(section.rawOffset + rawSize);
     image.insert(image.end(), after.begin(), after.end());
 
     const std::size_t optional = layout->optionalHeader;

@@ -60,12 +60,17 @@ void WriteBlock(const VersionBlock& block, std::vector<std::byte>& out) {
     }
     PadTo(out, 4);
     out.insert(out.end(), block.value.begin(), block.value.end());
+    // A text value read with an odd number of bytes (its length counted some other way) is
+    // written whole, in UTF-16 units: a unit left uncounted would be read as a block.
+    const bool oddText = block.text && block.value.size() % 2 != 0;
+    if (oddText) out.push_back(std::byte{0});
     for (const VersionBlock& child : block.children) WriteBlock(child, out);
     const std::size_t length = out.size() - start;
     if (length > 0xFFFF) throw Failure("the version resource is too large");
     Put16(out, start, static_cast<std::uint32_t>(length));
-    Put16(out, start + 2,
-          static_cast<std::uint32_t>(block.text ? block.value.size() / 2 : block.value.size()));
+    Put16(
+        out, start + 2,
+        static_cast<std::uint32_t>(block.text ? (block.value.size() + 1) / 2 : block.value.size()));
     Put16(out, start + 4, block.text ? 1 : 0);
 }
 
