@@ -7,14 +7,13 @@
 // node page_test.mjs --chromium PATH --tools PLAYWRIGHT_FOLDER --answer PAGE_ANSWER
 //                    --bundle BUNDLE --movie-maker MAKER --game-maker MAKER --work FOLDER
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { inflateSync } from "node:zlib";
 import { answerOffOrigin, checkNetworkReads, LoopbackServer, ReaderFiles } from "./network_case.mjs";
-import { check, Failure, waitFor } from "./checks.mjs";
+import { check, Failure, runInChromium, waitFor } from "./checks.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -86,7 +85,7 @@ function decodePng(png) {
 
 const closeTo = (colour, expected) => colour.every((value, i) => Math.abs(value - expected[i]) <= 12);
 
-async function run() {
+async function run(chromium) {
     const work = options.work;
     const movies = {};
     // The scripted movie also sends an FSCommand, which the page hands to its host.
@@ -400,18 +399,4 @@ async function run() {
     }
 }
 
-const SKIP_STATUS = 77;  // CTest's SKIP_RETURN_CODE for this test
-if (!existsSync(options.chromium ?? "")) {
-    console.log(`SKIPPED: Debian's chromium is not installed (scripts/install-deps.sh tests)`);
-    process.exit(SKIP_STATUS);
-}
-const { chromium } = await import(
-    pathToFileURL(join(options.tools, "node_modules", "playwright-core", "index.mjs")).href);
-
-try {
-    await run();
-    console.log("passed: the page in Chromium");
-} catch (error) {
-    console.error(`FAILED: ${error instanceof Failure ? error.message : error.stack}`);
-    process.exitCode = 1;
-}
+await runInChromium(options, "the page in Chromium", run);

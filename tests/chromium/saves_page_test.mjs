@@ -8,13 +8,12 @@
 // node saves_page_test.mjs --chromium PATH --tools PLAYWRIGHT_FOLDER --answer PAGE_ANSWER
 //                          --bundle BUNDLE --saves-movie-maker MAKER --work FOLDER
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
-import { check, Failure, waitFor } from "./checks.mjs";
+import { check, runInChromium, waitFor } from "./checks.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -38,7 +37,7 @@ function countIn(encodedValue) {
     return sol.readDoubleBE(at + 4);
 }
 
-async function run() {
+async function run(chromium) {
     const movie = join(options.work, "saves-count.swf");
     execFileSync(options["saves-movie-maker"], ["count", movie]);
     const profile = mkdtempSync(join(tmpdir(), "vorlenta-chromium-"));
@@ -139,18 +138,4 @@ async function run() {
     }
 }
 
-const SKIP_STATUS = 77;  // CTest's SKIP_RETURN_CODE for this test
-if (!existsSync(options.chromium ?? "")) {
-    console.log(`SKIPPED: Debian's chromium is not installed (scripts/install-deps.sh tests)`);
-    process.exit(SKIP_STATUS);
-}
-const { chromium } = await import(
-    pathToFileURL(join(options.tools, "node_modules", "playwright-core", "index.mjs")).href);
-
-try {
-    await run();
-    console.log("passed: the saves on the page in Chromium");
-} catch (error) {
-    console.error(`FAILED: ${error instanceof Failure ? error.message : error.stack}`);
-    process.exit(1);
-}
+await runInChromium(options, "the saves on the page in Chromium", run);
