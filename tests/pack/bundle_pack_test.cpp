@@ -286,6 +286,13 @@ TEST_F(BundlePackTest, RefusesEveryBundleThatMustNotBePackedWithOneLineAndNoFile
         {"no description", [&] { MakeBundle("bad", "", content); }, "it has no ruffle-bundle.toml"},
         {"no description in the archive", archive(ZipOf({{"content/main.swf", movie}})),
          "it has no ruffle-bundle.toml"},
+        {"a folder that holds the bundle's folder",
+         [&] {
+             std::filesystem::create_directories(dir / "bad");
+             MakeBundle("bad/Game", Description, content);
+         },
+         "it has no ruffle-bundle.toml, but its folder Game has one: give that folder as the "
+         "bundle"},
         {"the bundle's folder zipped, not what it holds",
          archive(ZipOf(
              {{"Game/ruffle-bundle.toml", Bytes(Description)}, {"Game/content/main.swf", movie}})),

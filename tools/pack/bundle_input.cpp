@@ -87,6 +87,18 @@ void CheckMovieIsThere(const BundleInput& input) {
 }
 
 BundleInput ReadBundleFolder(const std::filesystem::path& folder) {
+    std::error_code unknown;
+    if (!std::filesystem::exists(
+            std::filesystem::symlink_status(folder / DescriptionName, unknown))) {
+        // A folder that holds the bundle's folder, as an unpacked archive often is.
+        for (const auto& entry : std::filesystem::directory_iterator(folder, unknown)) {
+            if (std::filesystem::is_regular_file(entry.path() / DescriptionName, unknown)) {
+                throw BundleError("it has no ruffle-bundle.toml, but its folder " +
+                                  DisplayPath(entry.path().filename().native()) +
+                                  " has one: give that folder as the bundle");
+            }
+        }
+    }
     BundleInput input;
     input.description = ReadDescriptionFile(folder / DescriptionName);
     input.parsed = ParseBundleDescription(input.description);
